@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// Code page 932 (Windows-31J) both ways, lossless for every byte string.
+//
+// The memo holds Unicode; the file holds bytes, and a save must give back exactly the
+// bytes that were loaded. So besides the plain table the codec uses two carriers,
+// both made of characters that code page 932 itself can't hold:
+// - A byte that is no character (0x80, 0xA0, 0xFD-0xFF, a lead byte without a fitting
+//   trail byte, both bytes of an unassigned pair, a CR or LF that trails a lead byte)
+//   is U+FFFD followed by variation selector b + 1 (VS1-VS16 are U+FE00-U+FE0F,
+//   VS17-VS256 are U+E0100-U+E01EF). It shows as the replacement mark.
+// - A code whose character has a preferred code elsewhere (NEC row 13 against JIS X 0208,
+//   NEC-selected IBM extensions against IBM extensions, and the rest of row 0xFA) is the
+//   character followed by VS256, or VS255 for the second such code of one character.
+//   The selector is invisible, so the character shows as itself.
+namespace porlak::cp932 {
+
+inline constexpr char16_t kMarkCharacter = 0xFFFD;
+
+// Variation selector n (1..256) as a code point.
+constexpr char32_t variation_selector(int n)
+{
+    return n <= 16 ? char32_t(0xFE00 + n - 1) : char32_t(0xE0100 + n - 17);
+}
+
+// The selectors that name the other codes of a character, in order of their code.
+inline constexpr char32_t kDuplicateSelectors[] = {variation_selector(256), variation_selector(255)};
+
+// Bytes to memo text. Every line break (CR LF, and a lone CR or LF as the line-break
+// normalisation would widen it) becomes one U+000A, so decode(s) == decode(normalise(s)).
+std::u16string decode(std::string_view bytes);
+
+struct EncodeError {
+    char32_t character;  // the first character that has no code (a lone surrogate as itself)
+    std::size_t line;    // its line, counted from 1
+};
+
+// Memo text to bytes: U+000A (or CR LF, or a lone CR) becomes CR LF, carriers become
+// their bytes. For every normalised byte string s, encode(decode(s)) gives s back.
+std::variant<std::string, EncodeError> encode(std::u16string_view text);
+
+}  // namespace porlak::cp932

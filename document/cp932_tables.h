@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cp932_table.h"
+
+#include <cstdint>
+
+// Lookup tables for the hot loops, derived once from the committed table.
+namespace porlak::cp932 {
+
+inline constexpr std::uint16_t kNoCode = 0xFFFF;
+inline constexpr int kMaxOtherCodes = 2;
+
+struct Tables {
+    // By lead index * 256 + trail byte: the character of a pair that decodes to itself
+    // alone, or 0 when the pair is unassigned or one of its character's other codes.
+    char16_t pair_character[kLeadCount * 256];
+    // By lead index * 256 + trail byte: 0, or k when the pair is the k-th other code of
+    // its character (the one that kDuplicateSelectors[k - 1] names).
+    std::uint8_t other_code_rank[kLeadCount * 256];
+    // By character: the code the encoder prefers (below 0x100 a single byte), or kNoCode.
+    std::uint16_t code[0x10000];
+    // By character: its other codes in ascending order, kNoCode where there are fewer.
+    // Only characters with other codes have entries other than kNoCode.
+    std::uint16_t other_codes[0x10000][kMaxOtherCodes];
+};
+
+const Tables& tables();
+
+}  // namespace porlak::cp932

@@ -1,0 +1,35 @@
+#include "current_document.h"
+
+namespace porlak {
+
+bool CurrentDocument::settle()
+{
+    if (platform_.ask("save file?", "save")) {
+        if (Status failure = platform_.save(current_file_)) {
+            platform_.report_save_failure(*failure);
+            return false;
+        }
+    }
+    modified_ = false;
+    return true;
+}
+
+void CurrentDocument::file_switch()
+{
+    // A failed save keeps the user's edit in the memo: loading now would lose it.
+    if (modified_ && !settle())
+        return;
+    std::filesystem::path selected = platform_.selected_path();
+    if (selected.empty())
+        return;
+    // Load failures are silent: the memo and current_file stay as they were.
+    if (!platform_.load(selected))
+        current_file_ = std::move(selected);
+}
+
+bool CurrentDocument::close()
+{
+    return !modified_ || settle();
+}
+
+}  // namespace porlak

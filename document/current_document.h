@@ -1,0 +1,55 @@
+#pragma once
+
+#include "failure.h"
+
+#include <filesystem>
+#include <string_view>
+
+namespace porlak {
+
+// What the current document needs of the window.
+class DocumentPlatform {
+public:
+    virtual ~DocumentPlatform() = default;
+
+    // The full path of the file list's selected entry; empty when none is selected.
+    virtual std::filesystem::path selected_path() = 0;
+    // Replaces the memo's whole text with the file's; on failure the memo keeps its text.
+    virtual Status load(const std::filesystem::path& path) = 0;
+    // Replaces the file with the memo's whole text.
+    virtual Status save(const std::filesystem::path& path) = 0;
+    // The modal OK/Cancel question; true only when OK was chosen.
+    virtual bool ask(std::string_view text, std::string_view caption) = 0;
+    // Tells the user that a save failed.
+    virtual void report_save_failure(const Failure& failure) = 0;
+};
+
+// Which file the memo's text belongs to and whether the user has touched it, and
+// what happens to the text when another file is picked or the window closes.
+class CurrentDocument {
+public:
+    explicit CurrentDocument(DocumentPlatform& platform) : platform_(platform) {}
+
+    const std::filesystem::path& current_file() const { return current_file_; }
+    bool modified() const { return modified_; }
+
+    // A left click, a key press or any edit of the memo by the user.
+    void touch() { modified_ = true; }
+    // The window has been shown.
+    void shown() { modified_ = false; }
+    // The file list's change event: the save question when touched, then the load of
+    // the selected file. A failed save keeps the memo's text and loads nothing.
+    void file_switch();
+    // The window is closing. False when a save failed and the window must stay open.
+    bool close();
+
+private:
+    // False when OK was chosen and the save failed.
+    bool settle();
+
+    DocumentPlatform& platform_;
+    std::filesystem::path current_file_;
+    bool modified_ = false;
+};
+
+}  // namespace porlak

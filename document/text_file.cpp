@@ -1,0 +1,244 @@
+#include "text_file.h"
+
+#include "file_descriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace porlak {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxLinkDepth = 40;
+constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
+
+Failure not_regular(const fs::path& path, const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return system_failure(path, EISDIR);
+    return Failure{path, "Not a regular file"};
+}
+
+// The file a symbolic link chain ends in; the path itself when it is no link. A
+// dangling link yields the missing target, which a save then creates.
+Result<fs::path> resolve_links(const fs::path& path)
+{
+    fs::path current = path;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0)
+            return system_failure(path, errno);
+        target.resize(std::size_t(length));
+        fs::path next(target);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return system_failure(path, ELOOP);
+}
+
+int write_all(int fd, std::string_view bytes, off_t offset)
+{
+    while (!bytes.empty()) {
+        ssize_t written = ::pwrite(fd, bytes.data(), std::min(bytes.size(), kMaxChunk), offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(std::size_t(written));
+        offset += written;
+    }
+    return 0;
+}
+
+// Flushes a folder so that a rename in it survives a crash.
+int sync_folder(const fs::path& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return errno;
+    if (::fsync(fd.get()) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
+// Writes the whole new content over an open file: used where a rename would break a
+// hard link or can't be done. Space is reserved and the size limit checked first, so a
+// full disk or a size limit fails before the old content is touched.
+Status write_in_place(const fs::path& path, int fd, const struct stat& st, std::string_view bytes)
+{
+    const off_t new_size = off_t(bytes.size());
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(new_size) > limit.rlim_cur)
+        return system_failure(path, EFBIG);
+    if (new_size > st.st_size) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, new_size - st.st_size) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS) {
+            int error = errno;
+            // Gives back what was reserved beyond the end.
+            (void)::ftruncate(fd, st.st_size);
+            return system_failure(path, error);
+        }
+    }
+    if (int error = write_all(fd, bytes, 0))
+        return system_failure(path, error);
+    if (::ftruncate(fd, new_size) != 0 || ::fsync(fd) != 0)
+        return system_failure(path, errno);
+    return std::nullopt;
+}
+
+// A new file has no old content to keep: it is created under its name and removed
+// again when the write fails.
+Status write_new_file(const fs::path& path, const fs::path& target, std::string_view bytes)
+{
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fd.valid())
+        return system_failure(path, errno);
+    int error = write_all(fd.get(), bytes, 0);
+    if (!error && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (!error && fd.reset() != 0)
+        error = errno;
+    if (error) {
+        ::unlink(target.c_str());
+        return system_failure(path, error);
+    }
+    if (int sync_error = sync_folder(target.parent_path().empty() ? fs::path(".") : target.parent_path()))
+        return system_failure(path, sync_error);
+    return std::nullopt;
+}
+
+enum class Outcome { written, use_in_place };
+
+// The crash-safe way: a temporary file beside the target, renamed over it. Reports
+// use_in_place, with nothing left behind, when the folder takes no new file or the
+// temporary file can't get the target's owner and group.
+Result<Outcome> write_by_rename(const fs::path& path, const fs::path& target, const struct stat& st,
+                                std::string_view bytes)
+{
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string name = (folder / ".porlak-XXXXXX").native();
+    FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return Outcome::use_in_place;
+        return system_failure(path, errno);
+    }
+    auto discard = [&](int error) -> Failure {
+        ::unlink(name.c_str());
+        return system_failure(path, error);
+    };
+    struct stat created;
+    if (::fstat(fd.get(), &created) != 0)
+        return discard(errno);
+    // A file that would change hands on rename is written in place instead.
+    if ((created.st_uid != st.st_uid || created.st_gid != st.st_gid) &&
+        ::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
+        ::unlink(name.c_str());
+        return Outcome::use_in_place;
+    }
+    if (::fchmod(fd.get(), st.st_mode & 07777) != 0)
+        return discard(errno);
+    if (int error = write_all(fd.get(), bytes, 0))
+        return discard(error);
+    if (::fsync(fd.get()) != 0)
+        return discard(errno);
+    if (fd.reset() != 0)
+        return discard(errno);
+    if (::rename(name.c_str(), target.c_str()) != 0)
+        return discard(errno);
+    if (int error = sync_folder(folder))
+        return system_failure(path, error);
+    return Outcome::written;
+}
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path, std::uintmax_t capacity)
+{
+    // Non-blocking, so a FIFO or device under the name can't hang the open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return system_failure(path, errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        return system_failure(path, errno);
+    if (!S_ISREG(st.st_mode))
+        return not_regular(path, st);
+    if (std::uintmax_t(st.st_size) > capacity)
+        return system_failure(path, EFBIG);
+
+    // The size is a hint: the file may grow or shrink while it is read.
+    std::string bytes(std::size_t(st.st_size) + 1, '\0');
+    std::size_t filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > capacity)
+                return system_failure(path, EFBIG);
+            bytes.resize(std::min<std::uintmax_t>(bytes.size() * 2, capacity + 1));
+        }
+        ssize_t got = ::read(fd.get(), bytes.data() + filled, std::min(bytes.size() - filled, kMaxChunk));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return system_failure(path, errno);
+        }
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    if (filled > capacity)
+        return system_failure(path, EFBIG);
+    bytes.resize(filled);
+    return bytes;
+}
+
+Status write_file(const fs::path& path, std::string_view bytes)
+{
+    if (path.empty())
+        return Failure{path, "No file to save to"};
+    Result<fs::path> resolved = resolve_links(path);
+    if (!resolved)
+        return resolved.failure();
+    const fs::path& target = resolved.value();
+
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return system_failure(path, errno);
+        return write_new_file(path, target, bytes);
+    }
+    if (!S_ISREG(st.st_mode))
+        return not_regular(path, st);
+
+    // Opening for writing proves the user may write the file before anything is written.
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return system_failure(path, errno);
+    if (::fstat(fd.get(), &st) != 0)
+        return system_failure(path, errno);
+    if (!S_ISREG(st.st_mode))
+        return not_regular(path, st);
+
+    if (st.st_nlink == 1) {
+        Result<Outcome> outcome = write_by_rename(path, target, st, bytes);
+        if (!outcome)
+            return outcome.failure();
+        if (outcome.value() == Outcome::written)
+            return std::nullopt;
+    }
+    return write_in_place(path, fd.get(), st, bytes);
+}
+
+}  // namespace porlak

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace porlak {
+
+// One code point as UTF-8 (a lone surrogate as its three-byte form, for messages only).
+std::string utf8_of(char32_t c);
+
+// Strict UTF-8 to UTF-16: nothing when the bytes are not valid UTF-8.
+std::optional<std::u16string> utf16_from_utf8(std::string_view bytes);
+
+}  // namespace porlak

@@ -1,0 +1,242 @@
+#include "cp932.h"
+#include "line_breaks.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
+#include <random>
+#include <string>
+
+namespace porlak::cp932 {
+namespace {
+
+std::u16string with_selector(char16_t c, char32_t selector)
+{
+    std::u16string s(1, c);
+    if (selector < 0x10000) {
+        s += char16_t(selector);
+    } else {
+        s += char16_t(0xD800 + ((selector - 0x10000) >> 10));
+        s += char16_t(0xDC00 + ((selector - 0x10000) & 0x3FF));
+    }
+    return s;
+}
+
+std::u16string mark(unsigned byte)
+{
+    return with_selector(kMarkCharacter, variation_selector(int(byte) + 1));
+}
+
+std::string encoded(std::u16string_view text)
+{
+    auto result = encode(text);
+    EXPECT_TRUE(std::holds_alternative<std::string>(result));
+    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string();
+}
+
+// The platform's own converter, for checking the committed table.
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) { EXPECT_NE(cd_, iconv_t(-1)); }
+    ~Iconv() { iconv_close(cd_); }
+
+    std::optional<std::string> convert(std::string_view in)
+    {
+        std::string buffer(in);
+        char out[16];
+        char* ip = buffer.data();
+        char* op = out;
+        size_t il = buffer.size(), ol = sizeof out;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd_, &ip, &il, &op, &ol) == size_t(-1) || il != 0)
+            return std::nullopt;
+        return std::string(out, sizeof out - ol);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::string utf16le(std::u16string_view text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
+}
+
+std::u16string from_utf16le(const std::string& bytes)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return text;
+}
+
+TEST(Cp932, DecodesEveryCodeAsTheCLibraryDoes)
+{
+    Iconv to_unicode("UTF-16LE", "CP932");
+    int singles = 0, pairs = 0, duplicates = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (b == '\r' || b == '\n')
+            continue;
+        std::string code(1, char(b));
+        auto expected = to_unicode.convert(code);
+        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        if (expected && !lead) {
+            ++singles;
+            EXPECT_EQ(decode(code), from_utf16le(*expected)) << "byte " << b;
+        } else {
+            EXPECT_EQ(decode(code), mark(b)) << "byte " << b;
+        }
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            std::string code{char(lead), char(trail)};
+            std::u16string ours = decode(code);
+            auto expected = to_unicode.convert(code);
+            if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F && expected) {
+                ++pairs;
+                std::u16string character = from_utf16le(*expected);
+                ASSERT_EQ(character.size(), 1u);
+                EXPECT_EQ(ours.substr(0, 1), character) << std::hex << lead << trail;
+                if (ours.size() > 1) {
+                    ++duplicates;
+                    EXPECT_TRUE(ours == with_selector(character[0], kDuplicateSelectors[0]) ||
+                                ours == with_selector(character[0], kDuplicateSelectors[1]))
+                        << std::hex << lead << trail;
+                }
+            } else {
+                // No character: the bytes come back as marks (a CR or LF after a lead too).
+                EXPECT_EQ(ours.substr(0, 3), mark(lead)) << std::hex << lead << " " << trail;
+            }
+            EXPECT_EQ(encoded(ours), code) << std::hex << lead << " " << trail;
+        }
+    }
+    EXPECT_EQ(singles, 191 - 2);  // CR and LF are line breaks
+    EXPECT_EQ(pairs, 9604);
+    EXPECT_EQ(duplicates, 398);
+}
+
+TEST(Cp932, EncoderChoosesAsTheCLibraryDoes)
+{
+    Iconv to_cp932("CP932", "UTF-16LE");
+    int encodable = 0;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if ((u >= 0xD800 && u < 0xE000) || u == '\n' || u == '\r')
+            continue;
+        std::u16string text(1, char16_t(u));
+        auto expected = to_cp932.convert(utf16le(text));
+        auto ours = encode(text);
+        if (expected) {
+            ++encodable;
+            ASSERT_TRUE(std::holds_alternative<std::string>(ours)) << std::hex << unsigned(u);
+            EXPECT_EQ(std::get<std::string>(ours), *expected) << std::hex << unsigned(u);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<EncodeError>(ours)) << std::hex << unsigned(u);
+            EXPECT_EQ(std::get<EncodeError>(ours).character, u);
+        }
+    }
+    EXPECT_EQ(encodable, 9406 - 2);
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+};
+
+TEST(Cp932, TrapsDecodeToTheirOwnCarriers)
+{
+    const DecodeCase cases[] = {
+        {"backslash and tilde stay ASCII", "\\~", u"\\~"},
+        {"wave dash is the fullwidth tilde", "\x81\x60", u"\uFF5E"},
+        {"minus is the fullwidth hyphen-minus", "\x81\x7C", u"\uFF0D"},
+        {"parallel", "\x81\x61", u"\u2225"},
+        {"cent, pound, not", "\x81\x91\x81\x92\x81\xCA", u"\uFFE0\uFFE1\uFFE2"},
+        {"half-width katakana", "\xB1\xDF", u"\uFF71\uFF9F"},
+        {"user-defined area", "\xF0\x40\xF9\xFC", u"\uE000\uE757"},
+        {"NEC row 13 duplicate of JIS X 0208", "\x87\x90", with_selector(0x2252, kDuplicateSelectors[0])},
+        {"not sign, second and third code", "\xEE\xF9\xFA\x54",
+         with_selector(0xFFE2, kDuplicateSelectors[0]) + with_selector(0xFFE2, kDuplicateSelectors[1])},
+        {"IBM extension is preferred to NEC-selected", "\xFA\x5C\xED\x40",
+         u"\u7E8A" + with_selector(0x7E8A, kDuplicateSelectors[0])},
+        {"controls and NUL stay", std::string("\0\x1A\x1C\x7F\t", 5), std::u16string(u"\0\x1A\x1C\x7F\t", 5)},
+        {"invalid single bytes", "\x80\xA0\xFD\xFE\xFF", mark(0x80) + mark(0xA0) + mark(0xFD) + mark(0xFE) + mark(0xFF)},
+        {"lead byte at the end", "a\x82", u"a" + mark(0x82)},
+        {"lead byte before CR LF keeps the CR", "\x82\r\n", mark(0x82) + mark('\r') + u"\n"},
+        {"lead byte before a space", "\x82 ", mark(0x82) + u" "},
+        {"unassigned pair", "\x85\x40", mark(0x85) + mark(0x40)},
+        {"CR LF, lone CR and lone LF are one break each", "a\r\nb\rc\nd", u"a\nb\nc\nd"},
+        {"CR CR LF is two breaks", "\r\r\n", u"\n\n"},
+    };
+    for (const DecodeCase& c : cases) {
+        EXPECT_EQ(decode(c.bytes), c.text) << c.name;
+        EXPECT_EQ(encoded(c.text), normalise_line_breaks(c.bytes)) << c.name;
+    }
+}
+
+struct EncodeErrorCase {
+    const char* name;
+    std::u16string text;
+    char32_t character;
+    std::size_t line;
+};
+
+TEST(Cp932, EncodeReportsTheFirstCharacterWithoutCode)
+{
+    const EncodeErrorCase cases[] = {
+        {"accented letter", u"caf\u00E9", 0xE9, 1},
+        {"on the third line", u"a\nb\r\n\u3042\u00E9", 0xE9, 3},
+        {"lone CR counts as a line", u"a\rb\u00E9", 0xE9, 2},
+        {"emoji", u"\u3042\U0001F600", 0x1F600, 1},
+        {"lone surrogate", u"x\xD800y", 0xD800, 1},
+        {"the mark alone", u"\uFFFD", 0xFFFD, 1},
+        {"a selector on a character without other codes", u"\u3042\U000E01EF", 0xE01EF, 1},
+        {"a selector after ASCII", u"A\uFE00", 0xFE00, 1},
+    };
+    for (const EncodeErrorCase& c : cases) {
+        auto result = encode(c.text);
+        ASSERT_TRUE(std::holds_alternative<EncodeError>(result)) << c.name;
+        EXPECT_EQ(std::get<EncodeError>(result).character, c.character) << c.name;
+        EXPECT_EQ(std::get<EncodeError>(result).line, c.line) << c.name;
+    }
+}
+
+TEST(Cp932, TextFromOtherSystemsEncodesAsTheCLibraryDoes)
+{
+    EXPECT_EQ(encoded(u"\u301C\u2212\u00A5"), "\x81\x60\x81\x7C\x5C");
+    EXPECT_EQ(encoded(u"a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
+}
+
+// Random byte strings weighted toward the bytes that matter: lead bytes, trail
+// bytes, CR, LF, NUL and invalid bytes.
+TEST(Cp932, RoundTripsRandomBytes)
+{
+    std::mt19937 random(20261218);
+    const unsigned char interesting[] = {0x0D, 0x0A, 0x00, 0x81, 0x82, 0x87, 0x9F, 0xE0, 0xED, 0xEE,
+                                         0xF0, 0xFA, 0xFC, 0x40, 0x7E, 0x7F, 0x80, 0xA0, 0xA1, 0xDF,
+                                         0xFD, 0xFF, 0x5C, 0x60, 0x90, 0xF9};
+    std::uniform_int_distribution<int> length(0, 12), pick(0, 99), any(0, 255),
+        which(0, int(std::size(interesting)) - 1);
+    std::string bytes;
+    for (int round = 0; round < 2'000'000; ++round) {
+        bytes.clear();
+        for (int n = length(random); n > 0; --n)
+            bytes += char(pick(random) < 60 ? interesting[which(random)] : any(random));
+        std::string normal = normalise_line_breaks(bytes);
+        std::u16string text = decode(bytes);
+        ASSERT_EQ(text, decode(normal)) << "round " << round;
+        auto back = encode(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(back)) << "round " << round;
+        ASSERT_EQ(std::get<std::string>(back), normal) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace porlak::cp932

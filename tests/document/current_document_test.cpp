@@ -1,0 +1,178 @@
+#include "current_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace porlak {
+namespace {
+
+// Records every call; answers and failures are set per case.
+struct FakePlatform : DocumentPlatform {
+    std::filesystem::path selected;
+    bool answer_ok = false;
+    bool save_fails = false;
+    bool load_fails = false;
+    std::vector<std::string> calls;
+
+    std::filesystem::path selected_path() override
+    {
+        calls.push_back("selected");
+        return selected;
+    }
+    Status load(const std::filesystem::path& path) override
+    {
+        calls.push_back("load " + path.native());
+        return load_fails ? Status(Failure{path, "unreadable"}) : std::nullopt;
+    }
+    Status save(const std::filesystem::path& path) override
+    {
+        calls.push_back("save " + path.native());
+        return save_fails ? Status(Failure{path, "read-only"}) : std::nullopt;
+    }
+    bool ask(std::string_view text, std::string_view caption) override
+    {
+        calls.push_back("ask " + std::string(text) + " / " + std::string(caption));
+        return answer_ok;
+    }
+    void report_save_failure(const Failure& failure) override
+    {
+        calls.push_back("report " + failure.path.native() + ": " + failure.reason);
+    }
+};
+
+using Calls = std::vector<std::string>;
+const std::string kAsk = "ask save file? / save";
+
+struct SwitchCase {
+    const char* name;
+    bool touched, ok, save_fails, load_fails;
+    Calls calls;
+    bool modified;
+    const char* current_file;
+};
+
+// Start: a.txt loaded, b.txt picked in the list.
+TEST(CurrentDocument, FileSwitch)
+{
+    const SwitchCase cases[] = {
+        {"untouched loads without asking", false, false, false, false, {"selected", "load b.txt"}, false, "b.txt"},
+        {"untouched, load fails", false, false, false, true, {"selected", "load b.txt"}, false, "a.txt"},
+        {"touched, OK saves to the old file then loads", true, true, false, false,
+         {kAsk, "save a.txt", "selected", "load b.txt"}, false, "b.txt"},
+        {"touched, Cancel loads without saving", true, false, false, false, {kAsk, "selected", "load b.txt"}, false,
+         "b.txt"},
+        {"touched, Cancel, load fails", true, false, false, true, {kAsk, "selected", "load b.txt"}, false, "a.txt"},
+        {"touched, OK, save fails: reported and nothing loaded", true, true, true, false,
+         {kAsk, "save a.txt", "report a.txt: read-only"}, true, "a.txt"},
+        {"touched, OK, load fails", true, true, false, true, {kAsk, "save a.txt", "selected", "load b.txt"}, false,
+         "a.txt"},
+    };
+    for (const SwitchCase& c : cases) {
+        FakePlatform platform;
+        CurrentDocument document(platform);
+        platform.selected = "a.txt";
+        document.file_switch();
+        ASSERT_EQ(document.current_file(), "a.txt");
+        platform.calls.clear();
+        platform.selected = "b.txt";
+        platform.answer_ok = c.ok;
+        platform.save_fails = c.save_fails;
+        platform.load_fails = c.load_fails;
+        if (c.touched)
+            document.touch();
+        document.file_switch();
+        EXPECT_EQ(platform.calls, c.calls) << c.name;
+        EXPECT_EQ(document.modified(), c.modified) << c.name;
+        EXPECT_EQ(document.current_file(), c.current_file) << c.name;
+    }
+}
+
+TEST(CurrentDocument, FolderReadWithNothingSelectedChangesNothing)
+{
+    FakePlatform platform;
+    CurrentDocument document(platform);
+    platform.selected = "a.txt";
+    document.file_switch();
+    platform.selected.clear();
+    document.touch();
+    platform.calls.clear();
+    document.file_switch();
+    EXPECT_EQ(platform.calls, (Calls{kAsk, "selected"}));
+    EXPECT_FALSE(document.modified());
+    EXPECT_EQ(document.current_file(), "a.txt");
+}
+
+TEST(CurrentDocument, SavingBeforeAnyFileWasLoadedFailsAndKeepsTheText)
+{
+    FakePlatform platform;
+    CurrentDocument document(platform);
+    platform.selected = "b.txt";
+    platform.answer_ok = true;
+    platform.save_fails = true;
+    document.touch();
+    document.file_switch();
+    EXPECT_EQ(platform.calls, (Calls{kAsk, "save ", "report : read-only"}));
+    EXPECT_TRUE(document.modified());
+    EXPECT_EQ(document.current_file(), "");
+}
+
+struct CloseCase {
+    const char* name;
+    bool touched, ok, save_fails;
+    Calls calls;
+    bool closes, modified;
+};
+
+TEST(CurrentDocument, Close)
+{
+    const CloseCase cases[] = {
+        {"untouched closes without asking", false, false, false, {}, true, false},
+        {"touched, OK saves and closes", true, true, false, {kAsk, "save a.txt"}, true, false},
+        {"touched, Cancel closes", true, false, false, {kAsk}, true, false},
+        {"touched, OK, save fails: stays open", true, true, true, {kAsk, "save a.txt", "report a.txt: read-only"},
+         false, true},
+    };
+    for (const CloseCase& c : cases) {
+        FakePlatform platform;
+        CurrentDocument document(platform);
+        platform.selected = "a.txt";
+        document.file_switch();
+        platform.calls.clear();
+        platform.answer_ok = c.ok;
+        platform.save_fails = c.save_fails;
+        if (c.touched)
+            document.touch();
+        EXPECT_EQ(document.close(), c.closes) << c.name;
+        EXPECT_EQ(platform.calls, c.calls) << c.name;
+        EXPECT_EQ(document.modified(), c.modified) << c.name;
+    }
+}
+
+TEST(CurrentDocument, AfterAFailedSaveAtCloseCancelDiscards)
+{
+    FakePlatform platform;
+    CurrentDocument document(platform);
+    platform.answer_ok = true;
+    platform.save_fails = true;
+    document.touch();
+    EXPECT_FALSE(document.close());
+    platform.answer_ok = false;
+    EXPECT_TRUE(document.close());
+    EXPECT_FALSE(document.modified());
+}
+
+TEST(CurrentDocument, ShownClearsTheMark)
+{
+    FakePlatform platform;
+    CurrentDocument document(platform);
+    document.touch();
+    document.shown();
+    EXPECT_FALSE(document.modified());
+    EXPECT_TRUE(document.close());
+    EXPECT_TRUE(platform.calls.empty());
+}
+
+}  // namespace
+}  // namespace porlak

@@ -1,0 +1,101 @@
+#include "temp_folder.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace porlak::testing {
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "porlak-test-XXXXXX").native();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::size_t entry_count(const std::filesystem::path& folder)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+namespace {
+
+std::string run(bool drop_root, long file_size_limit, std::string (*check)(void*), void* context)
+{
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return "pipe failed";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_fds[0]);
+        if (drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        if (file_size_limit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(4);
+        }
+        std::string problem = check(context);
+        if (::write(pipe_fds[1], problem.data(), problem.size()) < 0)
+            ::_exit(5);
+        ::_exit(problem.empty() ? 0 : 1);
+    }
+    ::close(pipe_fds[1]);
+    std::string problem;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        problem.append(buffer, std::size_t(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status))
+        return "child ended by signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0 && problem.empty())
+        return "child failed with " + std::to_string(WEXITSTATUS(status));
+    return problem;
+}
+
+}  // namespace
+
+std::string run_in_child(bool drop_root, std::string (*check)(void*), void* context)
+{
+    return run(drop_root, -1, check, context);
+}
+
+std::string run_limited(long file_size_limit, std::string (*check)(void*), void* context)
+{
+    return run(false, file_size_limit, check, context);
+}
+
+}  // namespace porlak::testing

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace porlak::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+// Names in the folder, hidden ones included.
+std::size_t entry_count(const std::filesystem::path& folder);
+
+// Runs check in a child process as an ordinary user (nobody when the tests run as root,
+// since root may write any file). check returns an empty string on success, else what
+// went wrong; the result is that string, or a note on how the child ended.
+template <class Check>
+std::string as_ordinary_user(Check check);
+
+std::string run_in_child(bool drop_root, std::string (*check)(void*), void* context);
+
+template <class Check>
+std::string as_ordinary_user(Check check)
+{
+    return run_in_child(
+        true, [](void* c) { return (*static_cast<Check*>(c))(); }, &check);
+}
+
+// Runs check in a child process with the file-size limit set to limit bytes.
+template <class Check>
+std::string with_file_size_limit(long limit, Check check);
+
+std::string run_limited(long file_size_limit, std::string (*check)(void*), void* context);
+
+template <class Check>
+std::string with_file_size_limit(long limit, Check check)
+{
+    return run_limited(
+        limit, [](void* c) { return (*static_cast<Check*>(c))(); }, &check);
+}
+
+}  // namespace porlak::testing
