@@ -1,0 +1,81 @@
+#include "folder_listing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace porlak {
+
+namespace {
+
+unsigned char fold(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Closes the folder also when a read fails half way.
+struct FolderHandle {
+    DIR* dir;
+    ~FolderHandle() { closedir(dir); }
+};
+
+}  // namespace
+
+bool name_before(const std::string& a, const std::string& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+Result<FolderListing> list_folder(const std::filesystem::path& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return system_failure(folder, errno);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        return system_failure(folder, error);
+    }
+    FolderHandle handle{dir};
+
+    FolderListing listing;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                return system_failure(folder, errno);
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.')
+            continue;
+        // fstatat follows links, so a link counts as what it points to; a dangling
+        // link or one we may not look through is left out.
+        struct stat info;
+        if (fstatat(fd, entry->d_name, &info, 0) != 0)
+            continue;
+        if (S_ISREG(info.st_mode))
+            listing.files.push_back(name);
+        else if (S_ISDIR(info.st_mode))
+            listing.folders.push_back(name);
+    }
+    std::sort(listing.files.begin(), listing.files.end(), name_before);
+    std::sort(listing.folders.begin(), listing.folders.end(), name_before);
+    return listing;
+}
+
+}  // namespace porlak

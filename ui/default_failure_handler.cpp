@@ -1,0 +1,42 @@
+#include "default_failure_handler.h"
+
+#include "qt_text.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace porlak {
+
+QString application_title_for(const QString& program_file)
+{
+    QString name = QFileInfo(program_file).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.isEmpty())
+        return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString application_title()
+{
+    return application_title_for(QCoreApplication::applicationFilePath());
+}
+
+void show_default_failure(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, application_title(), message, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+QString failure_message(const Failure& failure)
+{
+    const QString reason = QString::fromLocal8Bit(failure.reason);
+    if (failure.path.empty())
+        return reason;
+    return display_path(failure.path) + QStringLiteral(": ") + reason;
+}
+
+}  // namespace porlak

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "file_mask.h"
+
+#include <QListWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace porlak {
+
+// The browser's list of the files in one folder that match its mask. Entries keep
+// their names' real bytes, so a name that is not valid UTF-8 still opens.
+//
+// changed() comes after every folder read (with nothing selected) and whenever the
+// user moves the selection to another entry; clicking the selected entry, giving the
+// list the focus or clicking empty space raises nothing and changes nothing.
+class FileListBox : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit FileListBox(QWidget* parent);
+
+    void setMask(std::string_view mask) { mask_ = FileMask(mask); }
+    const std::filesystem::path& directory() const { return directory_; }
+    // Shows the files of a folder read by the caller (names as bytes, any order kept).
+    void setDirectory(const std::filesystem::path& folder, const std::vector<std::string>& files);
+
+    // The selected entry's full path; empty when nothing is selected.
+    std::filesystem::path FileName() const;
+    // The entries' names as bytes, in the list's order.
+    std::vector<std::string> entryNames() const;
+
+signals:
+    void changed();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    FileMask mask_;
+    std::filesystem::path directory_;
+    int announced_row_ = -1;
+};
+
+}  // namespace porlak

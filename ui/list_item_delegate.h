@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace porlak {
+
+// Draws the browser's list entries at a fixed height, each shifted right by its
+// indent level (Qt::UserRole + 1, an int; none means 0).
+class ListItemDelegate : public QStyledItemDelegate {
+public:
+    static constexpr int kIndentRole = Qt::UserRole + 1;
+    static constexpr int kIndentStep = 10;
+
+    ListItemDelegate(int item_height, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int item_height_;
+};
+
+}  // namespace porlak

@@ -1,0 +1,52 @@
+#include "default_failure_handler.h"
+#include "japanese_fonts.h"
+#include "porlak_application.h"
+#include "readmainF.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool display_available()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A file-size limit then makes the write fail, which the save reports, instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    if (!display_available()) {
+        std::fputs("porlak: no display to show the window on (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set)\n",
+                   stderr);
+        return 2;
+    }
+
+    porlak::PorlakApplication application(argc, argv);
+    porlak::install_japanese_font_substitutes();
+
+    porlak::Treadmain readmain;
+    try {
+        if (const porlak::Status failure = readmain.startBrowsing()) {
+            porlak::show_default_failure(porlak::failure_message(*failure));
+            return 1;
+        }
+    } catch (const std::exception& failure) {
+        porlak::show_default_failure(QString::fromLocal8Bit(failure.what()));
+        return 1;
+    }
+    readmain.centreOnScreen();
+    readmain.show();
+    return application.exec();
+}

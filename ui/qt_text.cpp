@@ -1,0 +1,17 @@
+#include "qt_text.h"
+
+#include "file_name_text.h"
+
+namespace porlak {
+
+QString display_text(std::string_view bytes)
+{
+    return to_qstring(file_name_text(bytes));
+}
+
+QString display_path(const std::filesystem::path& path)
+{
+    return display_text(std::string_view(path.native()));
+}
+
+}  // namespace porlak

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "current_document.h"
+#include "scroll_style.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QFileDialog;
+class QPushButton;
+
+namespace porlak {
+
+class BevelPanel;
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
+class Memo;
+class RadioGroup;
+
+// porlak's one window: the file browser on the left, the memo in the middle and the
+// scroll-bar selector on the right. It owns the current document and gives it the
+// memo, the file list and the save question.
+class Treadmain : public QWidget, private DocumentPlatform {
+    Q_OBJECT
+
+public:
+    // The memo's scroll bars for each selector item.
+    static constexpr std::array<TScrollStyle, 4> ScrollStyles = {ssBoth, ssHorizontal, ssNone,
+                                                                 ssVertical};
+    // The smallest outer size the window may take.
+    static constexpr int kMinWidth = 350;
+    static constexpr int kMinHeight = 242;
+
+    Treadmain();
+
+    // The browser's first read of the process's current folder. Its failure means the
+    // program can't start.
+    Status startBrowsing();
+    // Places the window at the centre of the primary screen.
+    void centreOnScreen();
+
+    const CurrentDocument& document() const { return document_; }
+
+    // Never shown and never used; kept as the form has always had them.
+    QPushButton* Button_setup;
+    QFileDialog* OpenDialog;
+    QPushButton* Button_open;
+
+    porlak::BevelPanel* Panel1;
+    porlak::DriveComboBox* DriveComboBox;
+    porlak::DirectoryListBox* DirectoryListBox;
+    porlak::FileListBox* FileListBox;
+    porlak::BevelPanel* Panel2;
+    porlak::Memo* Memo_main;
+    porlak::RadioGroup* RadioGroup;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    void FormResize();
+    bool FormClose();
+    void FileListBoxChange();
+    void Memo_mainClick();
+    void Memo_mainKeyDown();
+    void Memo_mainChange();
+    void RadioGroupClick();
+
+    std::filesystem::path selected_path() override;
+    Status load(const std::filesystem::path& path) override;
+    Status save(const std::filesystem::path& path) override;
+    bool ask(std::string_view text, std::string_view caption) override;
+    void report_save_failure(const Failure& failure) override;
+
+    CurrentDocument document_;
+};
+
+}  // namespace porlak
