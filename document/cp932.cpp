@@ -75,9 +75,17 @@ int marked_byte(std::u16string_view text, std::size_t selector)
     return -1;
 }
 
-constexpr bool may_start_selector(char16_t u)
+// The other code that a duplicate selector at text[i] names for the character before
+// it, or kNoCode.
+std::uint16_t other_code(std::u16string_view text, std::size_t i)
 {
-    return (u >= 0xFE00 && u <= 0xFE0F) || u == 0xDB40;
+    if (text[i] != 0xDB40 || i + 1 >= text.size())
+        return kNoCode;
+    const std::uint16_t* others = tables().other_codes[text[i - 1]];
+    for (int k = 0; k < kMaxOtherCodes; ++k)
+        if (text[i + 1] == char16_t(0xDC00 + ((kDuplicateSelectors[k] - 0x10000) & 0x3FF)))
+            return others[k];
+    return kNoCode;
 }
 
 std::size_t line_of(std::u16string_view text, std::size_t index)
@@ -107,36 +115,49 @@ std::u16string decode(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
-        // Worst case per step: two marks of three units each.
-        if (std::size_t(out.data() + out.size() - o) < 6) {
+        // The fast path, in runs of pairs and runs of single bytes: each loop's branch is
+        // predictable inside a run, so the next position needn't wait for the table.
+        // No step writes more units than it reads bytes, so the room left in out never
+        // shrinks below the bytes left.
+        while (end - p >= 2) {
+            unsigned b = p[0];
+            if (t.is_lead[b]) {
+                char16_t c = t.pair_character[t.row[b] + p[1]];
+                if (c == 0)
+                    break;
+                *o++ = c;
+                p += 2;
+            } else {
+                char16_t c = t.single_character[b];
+                if (c == 0)
+                    break;
+                *o++ = c;
+                ++p;
+            }
+        }
+        if (p == end)
+            break;
+        // The slow path writes at most six units for one or two bytes.
+        if (std::size_t(out.data() + out.size() - o) < std::size_t(end - p) + 6) {
             std::size_t used = std::size_t(o - out.data());
             out.resize(out.size() + out.size() / 2 + 16);
             o = out.data() + used;
         }
         unsigned b = *p;
-        if (b < 0x80) {
-            if (b == '\r') {
-                *o++ = u'\n';
-                p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
-            } else {
-                *o++ = char16_t(b);
-                ++p;
-            }
-            continue;
-        }
-        int index = kLeadIndexes[b];
-        if (index >= 0) {
+        if (b == '\r') {
+            *o++ = u'\n';
+            p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
+        } else if (t.is_lead[b]) {
             if (p + 1 == end) {
                 o = put_mark(o, b);
                 ++p;
-                continue;
+            } else {
+                char16_t c = t.pair_character[t.row[b] + p[1]];
+                o = c ? (*o = c, o + 1) : decode_odd_pair(o, kLeadIndexes[b], b, p[1]);
+                p += 2;
             }
-            unsigned trail = p[1];
-            char16_t c = t.pair_character[std::size_t(index) * 256 + trail];
-            o = c ? (*o = c, o + 1) : decode_odd_pair(o, index, b, trail);
-            p += 2;
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            *o++ = char16_t(0xFF61 + b - 0xA1);
+        } else if (b == 0 || t.single_character[b]) {
+            *o++ = t.single_character[b];
             ++p;
         } else {
             o = put_mark(o, b);
@@ -154,46 +175,36 @@ std::variant<std::string, EncodeError> encode(std::u16string_view text)
     std::string out(text.size() * 2, '\0');
     char* o = out.data();
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        char16_t u = text[i];
-        if (u < 0x80) {
-            if (u == '\n' || u == '\r') {
-                *o++ = '\r';
-                *o++ = '\n';
-                i += (u == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-            } else {
-                *o++ = char(u);
-                ++i;
-            }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint16_t code = t.code[text[i]];
+        if (code != kNoCode) [[likely]] {
+            // Both bytes are stored, and the pointer moves by one for a single byte.
+            bool two = code > 0xFF;
+            o[0] = char(two ? code >> 8 : code);
+            o[1] = char(code);
+            o += 1 + two;
             continue;
         }
-        std::uint16_t code = t.code[u];
-        std::size_t consumed = 1;
-        if (i + 1 < n && may_start_selector(text[i + 1])) {
-            int selector_units = text[i + 1] == 0xDB40 ? 2 : 1;
-            if (u == kMarkCharacter) {
-                int byte = marked_byte(text, i + 1);
-                if (byte >= 0) {
-                    code = std::uint16_t(byte);
-                    consumed = 1 + selector_units;
-                }
-            } else if (code != kNoCode && selector_units == 2) {
-                char16_t low = text[i + 2 < n ? i + 2 : i + 1];
-                for (int k = 0; k < kMaxOtherCodes; ++k) {
-                    if (low == char16_t(0xDC00 + ((kDuplicateSelectors[k] - 0x10000) & 0x3FF)) &&
-                        t.other_codes[u][k] != kNoCode) {
-                        code = t.other_codes[u][k];
-                        consumed = 3;
-                    }
-                }
-            }
-        }
-        if (code == kNoCode)
+        char16_t u = text[i];
+        if (u == '\r') {
+            *o++ = '\r';
+            *o++ = '\n';
+            if (i + 1 < n && text[i + 1] == '\n')
+                ++i;
+        } else if (u == kMarkCharacter) {
+            int byte = marked_byte(text, i + 1);
+            if (byte < 0)
+                return unencodable(text, i);
+            *o++ = char(byte);
+            i += text[i + 1] == 0xDB40 ? 2 : 1;
+        } else if (std::uint16_t other = i > 0 ? other_code(text, i) : kNoCode; other != kNoCode) {
+            // The character before was written with its preferred code, always two bytes.
+            o[-2] = char(other >> 8);
+            o[-1] = char(other);
+            ++i;
+        } else {
             return unencodable(text, i);
-        if (code >= 0x100)
-            *o++ = char(code >> 8);
-        *o++ = char(code & 0xFF);
-        i += consumed;
+        }
     }
     out.resize(std::size_t(o - out.data()));
     return out;

@@ -40,10 +40,24 @@ std::unique_ptr<Tables> build()
     std::fill(std::begin(t->pair_character), std::end(t->pair_character), char16_t(0));
     std::fill(std::begin(t->other_code_rank), std::end(t->other_code_rank), std::uint8_t(0));
 
-    for (unsigned b = 0; b < 0x80; ++b)
+    std::fill(std::begin(t->is_lead), std::end(t->is_lead), std::uint8_t(0));
+    std::fill(std::begin(t->single_character), std::end(t->single_character), char16_t(0));
+    std::fill(std::begin(t->row), std::end(t->row), std::uint16_t(0));
+    for (unsigned b = 0; b < 0x80; ++b) {
         t->code[b] = std::uint16_t(b);
-    for (unsigned b = 0xA1; b <= 0xDF; ++b)
+        t->single_character[b] = char16_t(b);
+    }
+    t->single_character['\r'] = 0;
+    t->code['\r'] = kNoCode;
+    t->code['\n'] = 0x0D0A;
+    for (unsigned b = 0xA1; b <= 0xDF; ++b) {
         t->code[0xFF61 + b - 0xA1] = std::uint16_t(b);
+        t->single_character[b] = char16_t(0xFF61 + b - 0xA1);
+    }
+    for (int index = 0; index < kLeadCount; ++index) {
+        t->is_lead[lead_byte(index)] = 1;
+        t->row[lead_byte(index)] = std::uint16_t((index + 1) * 256);
+    }
 
     for (int rank = 0; rank <= 3; ++rank) {
         for (int index = 0; index < kLeadCount; ++index) {
@@ -72,11 +86,12 @@ std::unique_ptr<Tables> build()
         for (int trail = 0; trail < kTrailCount; ++trail) {
             char16_t c = kPairCharacters[index][trail];
             std::size_t slot = std::size_t(index) * 256 + kFirstTrail + trail;
+            std::size_t fast_slot = slot + 256;
             std::uint16_t code = std::uint16_t(lead_byte(index) << 8 | (kFirstTrail + trail));
             if (c == 0)
                 continue;
             if (t->code[c] == code) {
-                t->pair_character[slot] = c;
+                t->pair_character[fast_slot] = c;
                 continue;
             }
             const std::uint16_t* others = t->other_codes[c];

@@ -11,13 +11,22 @@ inline constexpr std::uint16_t kNoCode = 0xFFFF;
 inline constexpr int kMaxOtherCodes = 2;
 
 struct Tables {
-    // By lead index * 256 + trail byte: the character of a pair that decodes to itself
-    // alone, or 0 when the pair is unassigned or one of its character's other codes.
-    char16_t pair_character[kLeadCount * 256];
+    // The decoder's fast path, one lookup per character. By byte: 1 for a lead byte.
+    std::uint8_t is_lead[256];
+    // By byte that is no lead: its character, or 0 when the byte needs the slow path
+    // (CR, NUL, a byte that is no character).
+    char16_t single_character[256];
+    // By lead byte: where its row starts in pair_character; by any other byte: 0, an
+    // empty row, so the pair lookup may always be made.
+    std::uint16_t row[256];
+    // By row + trail byte: the character of a pair that decodes to itself alone, or 0
+    // when the pair is unassigned or one of its character's other codes.
+    char16_t pair_character[(kLeadCount + 1) * 256];
     // By lead index * 256 + trail byte: 0, or k when the pair is the k-th other code of
     // its character (the one that kDuplicateSelectors[k - 1] names).
     std::uint8_t other_code_rank[kLeadCount * 256];
     // By character: the code the encoder prefers (below 0x100 a single byte), or kNoCode.
+    // U+000A has the code 0x0D0A, its CR LF; CR, the mark and selectors take the slow path.
     std::uint16_t code[0x10000];
     // By character: its other codes in ascending order, kNoCode where there are fewer.
     // Only characters with other codes have entries other than kNoCode.

@@ -73,20 +73,24 @@ int main()
     const double mb = double(bytes.size()) / 1e6;
     std::printf("input: %.1f MB of Shift-JIS (%zu lines)\n", mb, std::size_t(std::count(text.begin(), text.end(), u'\n')));
 
-    std::vector<char> copy(bytes.size()), wide(bytes.size() * 4);
+    std::vector<char> copy(bytes.size());
     volatile std::size_t sink = 0;
     double t_memcpy = best_seconds([&] {
         std::memcpy(copy.data(), bytes.data(), bytes.size());
         sink = sink + std::size_t(copy[copy.size() / 2]);
     });
+    // Each converter writes a freshly allocated result, as a load or a save must.
     double t_iconv_decode = best_seconds([&] {
-        sink = sink + iconv_convert("UTF-16LE", "CP932", bytes.data(), bytes.size(), wide.data(), wide.size());
+        std::u16string out(bytes.size() + 16, u'\0');
+        sink = sink + iconv_convert("UTF-16LE", "CP932", bytes.data(), bytes.size(),
+                                    reinterpret_cast<char*>(out.data()), out.size() * 2);
     });
     double t_decode = best_seconds([&] { sink = sink + porlak::cp932::decode(bytes).size(); });
     std::u16string decoded = porlak::cp932::decode(bytes);
     double t_iconv_encode = best_seconds([&] {
+        std::string out(decoded.size() * 2, '\0');
         sink = sink + iconv_convert("CP932", "UTF-16LE", reinterpret_cast<const char*>(decoded.data()),
-                                    decoded.size() * 2, copy.data(), copy.size());
+                                    decoded.size() * 2, out.data(), out.size());
     });
     double t_encode = best_seconds([&] { sink = sink + std::get<std::string>(porlak::cp932::encode(decoded)).size(); });
 
