@@ -1,0 +1,191 @@
+#include "window_fixture.h"
+
+#include "default_failure_handler.h"
+#include "directory_list_box.h"
+#include "drive_combo_box.h"
+#include "file_list_box.h"
+#include "memo.h"
+#include "message_box_answerer.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace porlak::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BrowserTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        write_bytes(temp_ / "a.txt", "first");
+        write_bytes(temp_ / "b.TXT", "second");
+        write_bytes(temp_ / "c.htm", "<p>third</p>");
+        write_bytes(temp_ / "d.rtf", "{\\rtf fourth}");
+        write_bytes(temp_ / "notes.md", "not offered");
+        write_bytes(temp_ / ".hidden.txt", "not offered");
+        fs::create_directory(temp_ / "folder.txt");
+        fs::create_directory(temp_ / "sub");
+        write_bytes(temp_ / "sub" / "inner.txt", "inner");
+        start();
+        changes_ = std::make_unique<QSignalSpy>(window_->FileListBox, &FileListBox::changed);
+    }
+
+    std::unique_ptr<QSignalSpy> changes_;
+};
+
+TEST_F(BrowserTest, OffersMatchingPlainFilesOnlySortedByName)
+{
+    EXPECT_EQ(window_->FileListBox->entryNames(),
+              (std::vector<std::string>{"a.txt", "b.TXT", "c.htm", "d.rtf"}));
+    EXPECT_FALSE(window_->FileListBox->item(0)->icon().isNull());
+}
+
+TEST_F(BrowserTest, ChangeComesWhenTheSelectionMovesToAnotherEntryOnly)
+{
+    clickFile("a.txt");
+    EXPECT_EQ(changes_->count(), 1);
+    EXPECT_EQ(memoText(), u"first");
+
+    // Clicking the selected entry, with or without Ctrl, and empty space below the
+    // entries change nothing.
+    write_bytes(temp_ / "a.txt", "changed on disk");
+    clickFile("a.txt");
+    clickFile("a.txt", Qt::ControlModifier);
+    QTest::mouseClick(window_->FileListBox->viewport(), Qt::LeftButton, {},
+                      QPoint(20, window_->FileListBox->viewport()->height() - 3));
+    EXPECT_EQ(changes_->count(), 1);
+    EXPECT_EQ(window_->FileListBox->FileName(), temp_ / "a.txt");
+    EXPECT_EQ(memoText(), u"first");
+
+    clickFile("c.htm");
+    EXPECT_EQ(changes_->count(), 2);
+    EXPECT_EQ(memoText(), u"<p>third</p>");
+    EXPECT_EQ(window_->document().current_file(), temp_ / "c.htm");
+}
+
+TEST_F(BrowserTest, KeyboardMovesRaiseChangeButTheFocusAloneDoesNot)
+{
+    QTest::keyClick(window_->DriveComboBox, Qt::Key_Tab);
+    QTest::keyClick(window_->DirectoryListBox, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window_->FileListBox);
+    EXPECT_EQ(changes_->count(), 0);
+    EXPECT_TRUE(window_->FileListBox->FileName().empty());
+
+    QTest::keyClick(window_->FileListBox, Qt::Key_Down);
+    EXPECT_EQ(changes_->count(), 1);
+    EXPECT_EQ(window_->FileListBox->FileName(), temp_ / "a.txt");
+    QTest::keyClick(window_->FileListBox, Qt::Key_Down);
+    EXPECT_EQ(changes_->count(), 2);
+    EXPECT_EQ(memoText(), u"second");
+    QTest::keyClick(window_->FileListBox, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(window_->FileListBox->FileName(), temp_ / "b.TXT");
+    EXPECT_EQ(changes_->count(), 2);
+}
+
+TEST_F(BrowserTest, ClickInFolderListOnlySelectsDoubleClickOrEnterOpens)
+{
+    auto* folders = window_->DirectoryListBox;
+    const QRect sub = folders->visualItemRect(folders->item(folderRow("sub")));
+    QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, sub.center());
+    EXPECT_EQ(folders->directory(), temp_.path());
+    EXPECT_EQ(changes_->count(), 0);
+
+    QTest::keyClick(folders, Qt::Key_Return);
+    EXPECT_EQ(folders->directory(), temp_ / "sub");
+    EXPECT_EQ(window_->FileListBox->directory(), temp_ / "sub");
+    EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"inner.txt"}));
+    EXPECT_EQ(changes_->count(), 1);
+    EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
+
+    // The way back up: the parent is listed above the folder, one step less indented.
+    const int parent_row = folders->currentRow() - 1;
+    EXPECT_EQ(folders->entryPath(parent_row), temp_.path());
+    const QRect parent = folders->visualItemRect(folders->item(parent_row));
+    QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, parent.center());
+    EXPECT_EQ(folders->directory(), temp_.path());
+    EXPECT_EQ(changes_->count(), 2);
+}
+
+TEST_F(BrowserTest, FolderListShowsRootAncestorsFolderThenSubfolders)
+{
+    auto* folders = window_->DirectoryListBox;
+    std::vector<fs::path> expected;
+    fs::path walked;
+    for (const auto& part : temp_.path()) {
+        walked /= part;
+        expected.push_back(walked);
+    }
+    expected.push_back(temp_ / "folder.txt");
+    expected.push_back(temp_ / "sub");
+    ASSERT_EQ(folders->count(), int(expected.size()));
+    for (int row = 0; row < folders->count(); ++row) {
+        EXPECT_EQ(folders->entryPath(row), expected[std::size_t(row)]);
+        EXPECT_EQ(folders->item(row)->data(Qt::UserRole + 1).toInt(),
+                  std::min(row, int(expected.size()) - 2)) << row;
+    }
+    EXPECT_EQ(folders->item(0)->text(), "/");
+    EXPECT_EQ(folders->currentRow(), int(expected.size()) - 3);
+}
+
+TEST_F(BrowserTest, FolderThatCannotBeEnteredIsReportedAndNothingChanges)
+{
+    clickFile("a.txt");
+    const int before = changes_->count();
+    fs::remove_all(temp_ / "sub");
+    MessageBoxAnswerer answerer({Answer::Ok});
+    doubleClickFolder("sub");
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, application_title());
+    EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(answerer.boxes()[0].text.contains("sub")) << answerer.boxes()[0].text.toStdString();
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
+    EXPECT_EQ(window_->FileListBox->FileName(), temp_ / "a.txt");
+    EXPECT_EQ(changes_->count(), before);
+}
+
+TEST_F(BrowserTest, PickingADriveMovesToItsFolderAndFailureLeavesTheLists)
+{
+    auto* drives = window_->DriveComboBox;
+    drives->setDrives({"/", temp_ / "sub", temp_ / "gone"}, temp_.path());
+    ASSERT_EQ(drives->currentIndex(), 0);
+    EXPECT_EQ(drives->driveFolder(0), temp_.path());
+    EXPECT_EQ(drives->driveFolder(1), temp_ / "sub");
+
+    QTest::keyClick(drives, Qt::Key_Down);
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_ / "sub");
+    EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"inner.txt"}));
+    EXPECT_EQ(changes_->count(), 1);
+
+    MessageBoxAnswerer answerer({Answer::Ok});
+    QTest::keyClick(drives, Qt::Key_Down);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(drives->currentIndex(), 2);
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_ / "sub");
+    EXPECT_EQ(changes_->count(), 1);
+
+    // Each drive kept its own folder: back on the first one, the start folder shows.
+    QTest::keyClick(drives, Qt::Key_Home);
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
+}
+
+TEST_F(BrowserTest, DriveBoxFollowsTheFolderListOntoAnotherDrive)
+{
+    auto* drives = window_->DriveComboBox;
+    drives->setDrives({"/", temp_ / "sub"}, temp_.path());
+    QSignalSpy picks(drives, &QComboBox::activated);
+    doubleClickFolder("sub");
+    EXPECT_EQ(drives->currentIndex(), 1);
+    const int parent_row = window_->DirectoryListBox->currentRow() - 1;
+    const QRect parent = window_->DirectoryListBox->visualItemRect(window_->DirectoryListBox->item(parent_row));
+    QTest::mouseDClick(window_->DirectoryListBox->viewport(), Qt::LeftButton, {}, parent.center());
+    EXPECT_EQ(drives->currentIndex(), 0);
+    EXPECT_EQ(drives->driveFolder(0), temp_.path());
+    EXPECT_EQ(picks.count(), 0);
+}
+
+}  // namespace
+}  // namespace porlak::testing

@@ -1,0 +1,50 @@
+#include "message_box_answerer.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QTest>
+
+namespace porlak::testing {
+
+MessageBoxAnswerer::MessageBoxAnswerer(std::deque<Answer> answers) : answers_(std::move(answers))
+{
+    connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
+    timer_.start(5);
+}
+
+void MessageBoxAnswerer::poll()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box == handled_ || !box->isVisible())
+        return;
+    handled_ = box;
+    const QMessageBox::StandardButton default_button =
+        box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+    boxes_.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                             default_button, box->windowModality() == Qt::ApplicationModal});
+    Answer answer = Answer::Cancel;
+    if (answers_.empty()) {
+        ++unanswered_;
+        answer = box->button(QMessageBox::Cancel) ? Answer::Cancel : Answer::Ok;
+    } else {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    switch (answer) {
+    case Answer::Ok:
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        break;
+    case Answer::Cancel:
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        break;
+    case Answer::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    case Answer::CloseButton:
+        box->close();
+        break;
+    }
+}
+
+}  // namespace porlak::testing

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <vector>
+
+namespace porlak::testing {
+
+// How a test answers a modal box, each the way a user would.
+enum class Answer { Ok, Cancel, Escape, CloseButton };
+
+// What a box looked like when it came up.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton default_button;
+    bool application_modal;
+};
+
+// Watches for modal message boxes while it lives and answers them in order. A box
+// that comes when no answer is left is recorded and cancelled, so the test sees it.
+class MessageBoxAnswerer : public QObject {
+public:
+    explicit MessageBoxAnswerer(std::deque<Answer> answers = {});
+
+    const std::vector<SeenBox>& boxes() const { return boxes_; }
+    std::size_t unanswered() const { return unanswered_; }
+
+private:
+    void poll();
+
+    QTimer timer_;
+    std::deque<Answer> answers_;
+    std::vector<SeenBox> boxes_;
+    std::size_t unanswered_ = 0;
+    QPointer<QMessageBox> handled_;
+};
+
+}  // namespace porlak::testing

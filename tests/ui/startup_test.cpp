@@ -1,0 +1,148 @@
+#include "window_fixture.h"
+
+#include "default_failure_handler.h"
+#include "directory_list_box.h"
+#include "drive_combo_box.h"
+#include "file_list_box.h"
+#include "memo.h"
+#include "message_box_answerer.h"
+#include "radio_group.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace porlak::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using StartupTest = WindowFixture;
+
+TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
+{
+    write_bytes(temp_ / "b.txt", "b");
+    write_bytes(temp_ / "a.txt", "a");
+    fs::create_directory(temp_ / "sub");
+    start();
+
+    EXPECT_EQ(window_->windowTitle(), "porlak");
+    EXPECT_EQ(window_->size(), QSize(737, 460));
+    EXPECT_EQ(memoText(), u"Memo_main");
+    EXPECT_EQ(window_->RadioGroup->ItemIndex(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(window_->RadioGroup->item(i)->isChecked(), i == 0) << i;
+    EXPECT_EQ(window_->Memo_main->scrollBars(), ssBoth);
+    EXPECT_EQ(window_->Memo_main->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(QApplication::focusWidget(), window_->DriveComboBox);
+    EXPECT_FALSE(window_->document().modified());
+    EXPECT_TRUE(window_->document().current_file().empty());
+
+    // All three browser controls show the current folder; nothing is picked yet.
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
+    EXPECT_EQ(window_->FileListBox->directory(), temp_.path());
+    EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
+    EXPECT_TRUE(window_->FileListBox->FileName().empty());
+    const auto& drive = window_->DriveComboBox->mountPoints()[std::size_t(window_->DriveComboBox->currentIndex())];
+    EXPECT_EQ(window_->DriveComboBox->driveFolder(window_->DriveComboBox->currentIndex()), temp_.path());
+    EXPECT_EQ(temp_.path().native().rfind(drive.native(), 0), 0u) << drive;
+
+    EXPECT_FALSE(window_->Button_setup->isVisible());
+    EXPECT_FALSE(window_->Button_open->isVisible());
+    EXPECT_FALSE(window_->OpenDialog->isVisible());
+}
+
+TEST_F(StartupTest, TypingAtStartGoesToTheDriveBoxAndClosingAsksNothing)
+{
+    start();
+    QTest::keyClicks(QApplication::focusWidget(), "abc");
+    EXPECT_EQ(memoText(), u"Memo_main");
+    EXPECT_FALSE(window_->document().modified());
+
+    MessageBoxAnswerer answerer;
+    EXPECT_TRUE(window_->close());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST_F(StartupTest, PickingAFileRightAfterStartLoadsItWithoutAQuestion)
+{
+    write_bytes(temp_ / "a.txt", "\x82\xa0\r\nline");
+    start();
+    MessageBoxAnswerer answerer;
+    clickFile("a.txt");
+    EXPECT_EQ(memoText(), u"あ\nline");
+    EXPECT_EQ(window_->document().current_file(), temp_ / "a.txt");
+    EXPECT_FALSE(window_->document().modified());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST_F(StartupTest, TabWalksDriveBoxFolderListFileListMemoSelectorAndMarksNothing)
+{
+    write_bytes(temp_ / "a.txt", "a");
+    start();
+    const std::vector<QWidget*> order = {window_->DirectoryListBox, window_->FileListBox,
+                                         window_->Memo_main};
+    for (QWidget* expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), window_->RadioGroup);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), window_->Memo_main);
+    // Passing through the lists picked nothing and Tab in the memo is no key press.
+    EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
+    EXPECT_FALSE(window_->document().modified());
+}
+
+TEST_F(StartupTest, CurrentFolderThatIsGoneFailsTheStart)
+{
+    const fs::path doomed = temp_ / "doomed";
+    fs::create_directory(doomed);
+    fs::current_path(doomed);
+    fs::remove(doomed);
+    Treadmain window;
+    const Status failure = window.startBrowsing();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->reason.find("current folder"), std::string::npos) << failure->reason;
+}
+
+TEST(ApplicationTitle, IsTheProgramNameCutAtTheFirstDotWithLaterLettersLowered)
+{
+    const struct {
+        QString program, title;
+    } cases[] = {
+        {"/usr/bin/porlak", "porlak"},
+        {"/opt/PORLAK.bin", "Porlak"},
+        {"porlak.tar.gz", "porlak"},
+        {"/x/pOrLaK2", "porlak2"},
+        {"/x/.hidden", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(application_title_for(c.program), c.title) << c.program.toStdString();
+}
+
+// An object whose event handling fails, as a handler with a fault would.
+class FailingObject : public QObject {
+public:
+    bool event(QEvent*) override { throw std::runtime_error("disk on fire"); }
+};
+
+TEST(DefaultFailureHandler, EscapedFailureShowsAStopBoxAndTheProgramRunsOn)
+{
+    MessageBoxAnswerer answerer({Answer::Ok});
+    FailingObject failing;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event));
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, application_title());
+    EXPECT_EQ(answerer.boxes()[0].text, "disk on fire");
+    EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes()[0].buttons, QMessageBox::Ok);
+}
+
+}  // namespace
+}  // namespace porlak::testing
