@@ -80,7 +80,13 @@ void WindowFixture::typeIntoMemo(const QString& text)
 {
     clickMemo();
     QTest::keyClick(window_->Memo_main, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClicks(window_->Memo_main, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(window_->Memo_main, char(c.unicode()));
+        else  // keys beyond ASCII come from the keyboard layout as text
+            QTest::sendKeyEvent(QTest::Click, window_->Memo_main, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
 }
 
 std::u16string WindowFixture::memoText() const

@@ -1,0 +1,190 @@
+#include "window_fixture.h"
+
+#include "default_failure_handler.h"
+#include "directory_list_box.h"
+#include "file_list_box.h"
+#include "memo.h"
+#include "message_box_answerer.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace porlak::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names as old Shift-JIS archives bring them: not valid UTF-8.
+const std::string kSjisFolder = "\x83\x65\x83\x58\x83\x67";  // テスト
+const std::string kSjisFile = "\x93\xfa\x96\x7b.txt";          // 日本.txt
+
+class SaveQuestionTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        write_bytes(temp_ / "a.txt", "alpha\r\n");
+        write_bytes(temp_ / "b.txt", "beta");
+        fs::create_directory(temp_ / "sub");
+        write_bytes(temp_ / "sub" / "c.txt", "gamma");
+        fs::create_directory(temp_ / kSjisFolder);
+        write_bytes(temp_ / kSjisFolder / kSjisFile, "\x82\xa0\x82\xa2");
+        start();
+        clickFile("a.txt");
+        ASSERT_EQ(memoText(), u"alpha\n");
+    }
+
+    static void expectSaveQuestion(const SeenBox& box)
+    {
+        EXPECT_EQ(box.text, "save file?");
+        EXPECT_EQ(box.title, "save");
+        EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(box.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.default_button, QMessageBox::Ok);
+        EXPECT_TRUE(box.application_modal);
+    }
+};
+
+TEST_F(SaveQuestionTest, ClickIntoMemoThenOkWritesTheCurrentFileNotThePickedOne)
+{
+    typeIntoMemo("X");
+    MessageBoxAnswerer answerer({Answer::Ok});
+    clickFile("b.txt");
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    expectSaveQuestion(answerer.boxes()[0]);
+    EXPECT_EQ(read_bytes(temp_ / "a.txt"), "Xalpha\r\n");
+    EXPECT_EQ(read_bytes(temp_ / "b.txt"), "beta");
+    EXPECT_EQ(memoText(), u"beta");
+    EXPECT_EQ(window_->document().current_file(), temp_ / "b.txt");
+    EXPECT_FALSE(window_->document().modified());
+}
+
+TEST_F(SaveQuestionTest, EveryWayOfDecliningWritesNothingAndClearsTheMark)
+{
+    for (const Answer answer : {Answer::Cancel, Answer::Escape, Answer::CloseButton}) {
+        clickFile("a.txt");
+        clickMemo();  // a click alone marks the text
+        MessageBoxAnswerer answerer({answer});
+        clickFile("b.txt");
+        EXPECT_EQ(answerer.boxes().size(), 1u);
+        EXPECT_EQ(read_bytes(temp_ / "a.txt"), "alpha\r\n");
+        EXPECT_EQ(memoText(), u"beta");
+        EXPECT_FALSE(window_->document().modified());
+    }
+}
+
+TEST_F(SaveQuestionTest, FolderChangeWithTouchedMemoAsksAndKeepsTextAndFile)
+{
+    typeIntoMemo("Y");
+    {
+        MessageBoxAnswerer answerer({Answer::Cancel});
+        doubleClickFolder("sub");
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        expectSaveQuestion(answerer.boxes()[0]);
+    }
+    EXPECT_EQ(memoText(), u"Yalpha\n");
+    EXPECT_EQ(window_->document().current_file(), temp_ / "a.txt");
+    EXPECT_FALSE(window_->document().modified());
+
+    MessageBoxAnswerer answerer;
+    clickFile("c.txt");
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_EQ(memoText(), u"gamma");
+}
+
+TEST_F(SaveQuestionTest, OnlyLoadingFilesLeavesNothingToAskAtClose)
+{
+    clickFile("b.txt");
+    clickFile("a.txt");
+    MessageBoxAnswerer answerer;
+    EXPECT_TRUE(window_->close());
+    EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST_F(SaveQuestionTest, TabIntoMemoThenAltThenCloseAsks)
+{
+    window_->FileListBox->setFocus();
+    QTest::keyClick(window_->FileListBox, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window_->Memo_main);
+    EXPECT_FALSE(window_->document().modified());
+    QTest::keyPress(window_->Memo_main, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window_->Memo_main, Qt::Key_Alt);
+    EXPECT_TRUE(window_->document().modified());
+
+    MessageBoxAnswerer answerer({Answer::Ok});
+    EXPECT_TRUE(window_->close());
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    expectSaveQuestion(answerer.boxes()[0]);
+    EXPECT_EQ(read_bytes(temp_ / "a.txt"), "alpha\r\n");
+}
+
+TEST_F(SaveQuestionTest, FailedSaveAtSwitchIsReportedAndKeepsEverything)
+{
+    typeIntoMemo("é");  // code page 932 has no é
+    MessageBoxAnswerer answerer({Answer::Ok, Answer::Ok});
+    clickFile("b.txt");
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    const SeenBox& report = answerer.boxes()[1];
+    EXPECT_EQ(report.title, application_title());
+    EXPECT_EQ(report.icon, QMessageBox::Critical);
+    EXPECT_TRUE(report.text.contains("a.txt")) << report.text.toStdString();
+    EXPECT_EQ(read_bytes(temp_ / "a.txt"), "alpha\r\n");
+    EXPECT_EQ(memoText(), u"éalpha\n");
+    EXPECT_EQ(window_->document().current_file(), temp_ / "a.txt");
+    EXPECT_TRUE(window_->document().modified());
+}
+
+TEST_F(SaveQuestionTest, FailedSaveAtCloseRefusesTheCloseUntilCancel)
+{
+    fs::remove(temp_ / "a.txt");
+    fs::create_directory(temp_ / "a.txt");  // the file's name now holds a folder
+    typeIntoMemo("Z");
+    {
+        MessageBoxAnswerer answerer({Answer::Ok, Answer::Ok});
+        EXPECT_FALSE(window_->close());
+        ASSERT_EQ(answerer.boxes().size(), 2u);
+        EXPECT_TRUE(answerer.boxes()[1].text.contains("a.txt"));
+    }
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->document().modified());
+
+    MessageBoxAnswerer answerer({Answer::Cancel});
+    EXPECT_TRUE(window_->close());
+    EXPECT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(SaveQuestionTest, TextTypedBeforeAnyFileHasNowhereToGo)
+{
+    window_.reset();
+    start();
+    typeIntoMemo("W");
+    MessageBoxAnswerer answerer({Answer::Ok, Answer::Ok});
+    clickFile("b.txt");
+    ASSERT_EQ(answerer.boxes().size(), 2u);
+    EXPECT_EQ(answerer.boxes()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(memoText(), u"WMemo_main");
+    EXPECT_TRUE(window_->document().current_file().empty());
+    EXPECT_TRUE(window_->document().modified());
+}
+
+TEST_F(SaveQuestionTest, NonUtf8NamesListOpenAndSaveByTheirBytes)
+{
+    const std::string& folder = kSjisFolder;
+    const std::string& file = kSjisFile;
+    doubleClickFolder(folder);
+    ASSERT_EQ(window_->FileListBox->directory(), temp_ / folder);
+    EXPECT_EQ(window_->DirectoryListBox->currentItem()->text(), QStringLiteral("テスト"));
+    ASSERT_EQ(window_->FileListBox->count(), 1);
+    EXPECT_EQ(window_->FileListBox->item(0)->text(), QStringLiteral("日本.txt"));
+
+    clickFile(file);
+    EXPECT_EQ(memoText(), u"あい");
+    EXPECT_EQ(window_->document().current_file(), temp_ / folder / file);
+    typeIntoMemo("\xE3\x81\x86");  // う
+    MessageBoxAnswerer answerer({Answer::Ok});
+    EXPECT_TRUE(window_->close());
+    EXPECT_EQ(read_bytes(temp_ / folder / file), "\x82\xa4\x82\xa0\x82\xa2");
+}
+
+}  // namespace
+}  // namespace porlak::testing
