@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include "file_descriptor.h"
+#include "temporary_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,36 +129,27 @@ Result<Outcome> write_by_rename(const fs::path& path, const fs::path& target, co
                                 std::string_view bytes)
 {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string name = (folder / ".porlak-XXXXXX").native();
-    FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
+    TemporaryFile temporary;
+    if (int error = temporary.create(folder)) {
+        if (error == EACCES || error == EPERM || error == EROFS)
             return Outcome::use_in_place;
-        return system_failure(path, errno);
-    }
-    auto discard = [&](int error) -> Failure {
-        ::unlink(name.c_str());
         return system_failure(path, error);
-    };
-    struct stat created;
-    if (::fstat(fd.get(), &created) != 0)
-        return discard(errno);
-    // A file that would change hands on rename is written in place instead.
-    if ((created.st_uid != st.st_uid || created.st_gid != st.st_gid) &&
-        ::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
-        ::unlink(name.c_str());
-        return Outcome::use_in_place;
     }
-    if (::fchmod(fd.get(), st.st_mode & 07777) != 0)
-        return discard(errno);
-    if (int error = write_all(fd.get(), bytes, 0))
-        return discard(error);
-    if (::fsync(fd.get()) != 0)
-        return discard(errno);
-    if (fd.reset() != 0)
-        return discard(errno);
-    if (::rename(name.c_str(), target.c_str()) != 0)
-        return discard(errno);
+    const int fd = temporary.fd();
+    struct stat created;
+    if (::fstat(fd, &created) != 0)
+        return system_failure(path, errno);
+    // A file that would change hands on rename is written in place instead.
+    if ((created.st_uid != st.st_uid || created.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        return Outcome::use_in_place;
+    if (::fchmod(fd, st.st_mode & 07777) != 0)
+        return system_failure(path, errno);
+    if (int error = write_all(fd, bytes, 0))
+        return system_failure(path, error);
+    if (::fsync(fd) != 0)
+        return system_failure(path, errno);
+    if (int error = temporary.replace(target))
+        return system_failure(path, error);
     if (int error = sync_folder(folder))
         return system_failure(path, error);
     return Outcome::written;

@@ -1,6 +1,8 @@
 #include "temp_folder.h"
 
 #include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -50,7 +52,9 @@ std::size_t entry_count(const std::filesystem::path& folder)
 
 namespace {
 
-std::string run(bool drop_root, long file_size_limit, std::string (*check)(void*), void* context)
+enum class Setting { none, ordinary_user, own_mounts };
+
+std::string run(Setting setting, long file_size_limit, std::string (*check)(void*), void* context)
 {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0)
@@ -58,8 +62,15 @@ std::string run(bool drop_root, long file_size_limit, std::string (*check)(void*
     pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_fds[0]);
-        if (drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (setting == Setting::ordinary_user && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
+        if (setting == Setting::own_mounts &&
+            (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
+            if (::write(pipe_fds[1], "skip", 4) < 0)
+                ::_exit(5);
+            ::_exit(0);
+        }
         if (file_size_limit >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
@@ -90,12 +101,17 @@ std::string run(bool drop_root, long file_size_limit, std::string (*check)(void*
 
 std::string run_in_child(bool drop_root, std::string (*check)(void*), void* context)
 {
-    return run(drop_root, -1, check, context);
+    return run(drop_root ? Setting::ordinary_user : Setting::none, -1, check, context);
+}
+
+std::string run_in_own_mounts(std::string (*check)(void*), void* context)
+{
+    return run(Setting::own_mounts, -1, check, context);
 }
 
 std::string run_limited(long file_size_limit, std::string (*check)(void*), void* context)
 {
-    return run(false, file_size_limit, check, context);
+    return run(Setting::none, file_size_limit, check, context);
 }
 
 }  // namespace porlak::testing

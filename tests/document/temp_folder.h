@@ -41,6 +41,19 @@ std::string as_ordinary_user(Check check)
         true, [](void* c) { return (*static_cast<Check*>(c))(); }, &check);
 }
 
+// Runs check in a child process as root in a mount namespace of its own, so it may
+// mount file systems; "skip" when the system allows none of that.
+template <class Check>
+std::string as_root_in_own_mounts(Check check);
+
+std::string run_in_own_mounts(std::string (*check)(void*), void* context);
+
+template <class Check>
+std::string as_root_in_own_mounts(Check check)
+{
+    return run_in_own_mounts([](void* c) { return (*static_cast<Check*>(c))(); }, &check);
+}
+
 // Runs check in a child process with the file-size limit set to limit bytes.
 template <class Check>
 std::string with_file_size_limit(long limit, Check check);

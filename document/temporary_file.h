@@ -1,0 +1,33 @@
+#pragma once
+
+#include "file_descriptor.h"
+
+#include <filesystem>
+#include <string>
+
+namespace porlak {
+
+// A new file in a folder that takes the place of a file there once it is complete.
+// Where the file system allows, it has no name until then, so a crash while it is
+// written leaves nothing behind; otherwise it has a hidden name that is removed unless
+// the file took its place.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
+    ~TemporaryFile();
+
+    // 0 on success, else the errno of the failure.
+    int create(const std::filesystem::path& folder);
+    int fd() const { return fd_.get(); }
+    // Renames the file over target and closes it. 0 on success, else the errno.
+    int replace(const std::filesystem::path& target);
+
+private:
+    std::filesystem::path folder_;
+    FileDescriptor fd_;
+    std::string name_;  // empty while the file has no name
+};
+
+}  // namespace porlak
