@@ -173,8 +173,9 @@ void Treadmain::FormResize()
     Memo_main->setGeometry(5, 5, Panel2->width() - 10, Panel2->height() - 10);
     DriveComboBox->setGeometry(5, 5, Panel1->width() - 10, 18);
     DirectoryListBox->setGeometry(5, 28, Panel1->width() - 10, 100);
-    FileListBox->setGeometry(5, 133, Panel1->width() - 10,
-                             Panel1->height() - FileListBox->y() - 5);
+    // The file list's height reads its new top.
+    FileListBox->move(5, 133);
+    FileListBox->resize(Panel1->width() - 10, Panel1->height() - FileListBox->y() - 5);
 }
 
 bool Treadmain::FormClose()
