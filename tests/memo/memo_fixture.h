@@ -1,0 +1,107 @@
+#pragma once
+
+#include "text_memo.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// A shown memo with the window's settings, and ways to drive it as a user would.
+class MemoTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        memo = std::make_unique<TextMemo>();
+        memo->resize(320, 200);
+        memo->show();
+        QApplication::setActiveWindow(memo.get());
+        memo->setFocus();
+        QApplication::processEvents();
+    }
+
+    static std::u16string u16(const QString& text)
+    {
+        return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    }
+    static QString q(const std::u16string& text)
+    {
+        return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {},
+               bool repeat = false)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text, repeat);
+        QApplication::sendEvent(memo.get(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text, repeat);
+        QApplication::sendEvent(memo.get(), &up);
+    }
+
+    void type(const QString& text)
+    {
+        for (QChar c : text)
+            press(Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    }
+
+    // Keys written as "Right", "S-End", "C-z", "C-S-Home", or 'text' to type.
+    void keys(const QString& script)
+    {
+        for (const QString& token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (token.startsWith(QLatin1Char('\''))) {
+                type(token.mid(1, token.size() - 2));
+                continue;
+            }
+            Qt::KeyboardModifiers modifiers;
+            QString name = token;
+            while (name.size() > 2 && name[1] == QLatin1Char('-')) {
+                modifiers |= name[0] == QLatin1Char('S') ? Qt::ShiftModifier
+                           : name[0] == QLatin1Char('C') ? Qt::ControlModifier
+                                                         : Qt::AltModifier;
+                name = name.mid(2);
+            }
+            static const QHash<QString, Qt::Key> kNames = {
+                {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
+                {"Down", Qt::Key_Down},     {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+                {"PgUp", Qt::Key_PageUp},   {"PgDn", Qt::Key_PageDown}, {"BS", Qt::Key_Backspace},
+                {"Del", Qt::Key_Delete},    {"Enter", Qt::Key_Return},  {"Ins", Qt::Key_Insert},
+            };
+            Qt::Key key = kNames.contains(name) ? kNames.value(name) : Qt::Key(name[0].toUpper().unicode());
+            ASSERT_TRUE(kNames.contains(name) || name.size() == 1) << token.toStdString();
+            press(key, modifiers);
+        }
+    }
+
+    std::size_t caret() const { return std::size_t(memo->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong()); }
+    std::size_t anchor() const
+    {
+        return caret() - std::size_t(memo->inputMethodQuery(Qt::ImCursorPosition).toLongLong()) +
+               std::size_t(memo->inputMethodQuery(Qt::ImAnchorPosition).toLongLong());
+    }
+
+    // The text with the caret as "|" and, when something is selected, its other end as "[".
+    QString state() const
+    {
+        QString text = q(memo->memoText());
+        std::size_t c = caret(), a = anchor();
+        if (a != c && a > c)
+            text.insert(qsizetype(a), QLatin1Char('['));
+        text.insert(qsizetype(c), QLatin1Char('|'));
+        if (a != c && a < c)
+            text.insert(qsizetype(a), QLatin1Char('['));
+        return text;
+    }
+
+    std::unique_ptr<TextMemo> memo;
+};

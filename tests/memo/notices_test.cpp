@@ -1,0 +1,142 @@
+#include "memo_fixture.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+TEST_F(MemoTest, ClickIsALeftPressAndReleaseInsideTheText)
+{
+    QSignalSpy clicked(memo.get(), &TextMemo::clicked);
+    QWidget* area = memo->viewport();
+    mouse(area, QEvent::MouseButtonPress, {10, 10});
+    mouse(area, QEvent::MouseButtonRelease, {12, 10});
+    EXPECT_EQ(clicked.count(), 1);
+
+    // A double click: press, release, double-click press, release.
+    mouse(area, QEvent::MouseButtonPress, {10, 10});
+    mouse(area, QEvent::MouseButtonRelease, {10, 10});
+    mouse(area, QEvent::MouseButtonDblClick, {10, 10});
+    mouse(area, QEvent::MouseButtonRelease, {10, 10});
+    EXPECT_EQ(clicked.count(), 2);
+
+    mouse(area, QEvent::MouseButtonPress, {10, 10});
+    mouse(area, QEvent::MouseButtonRelease, {10, area->height() + 30});  // let go outside
+    mouse(area, QEvent::MouseButtonPress, {10, 10}, Qt::RightButton);
+    mouse(area, QEvent::MouseButtonRelease, {10, 10}, Qt::RightButton);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(memo->memoText(), u"Memo_main");
+}
+
+TEST_F(MemoTest, ClickPlacesTheCaretAndDoubleClickSelectsAWord)
+{
+    memo->setMemoText(u"alpha beta gamma");
+    QWidget* area = memo->viewport();
+    QFontMetrics metrics(memo->font());
+    int x = 4 + metrics.horizontalAdvance("alpha be");
+    mouse(area, QEvent::MouseButtonPress, {x, 8});
+    mouse(area, QEvent::MouseButtonRelease, {x, 8});
+    EXPECT_EQ(caret(), 8u);
+    mouse(area, QEvent::MouseButtonDblClick, {x, 8});
+    mouse(area, QEvent::MouseButtonRelease, {x, 8});
+    EXPECT_EQ(state(), "alpha [beta| gamma");
+}
+
+TEST_F(MemoTest, EveryKeyButTabIsReported)
+{
+    QSignalSpy down(memo.get(), &TextMemo::keyDown);
+    press(Qt::Key_Shift, Qt::ShiftModifier);
+    press(Qt::Key_Control, Qt::ControlModifier);
+    press(Qt::Key_Alt, Qt::AltModifier);
+    press(Qt::Key_F10);
+    press(Qt::Key_F4, Qt::AltModifier);
+    press(Qt::Key_A, Qt::NoModifier, "a", true);
+    press(Qt::Key_Left);
+    EXPECT_EQ(down.count(), 7);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(down.count(), 7);
+    EXPECT_EQ(memo->memoText(), u"aMemo_main");
+}
+
+TEST(MemoFocus, TabAndShiftTabMoveTheFocusAndTouchNothing)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* memo = new TextMemo;
+    auto* after = new QLineEdit;
+    layout->addWidget(before);
+    layout->addWidget(memo);
+    layout->addWidget(after);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    memo->setFocus();
+    QSignalSpy down(memo, &TextMemo::keyDown);
+    QSignalSpy edited(memo, &TextMemo::userEdited);
+
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(memo, &tab);
+    EXPECT_TRUE(after->hasFocus());
+    memo->setFocus();
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QApplication::sendEvent(memo, &back);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(memo->memoText(), u"Memo_main");
+    EXPECT_EQ(down.count(), 0);
+    EXPECT_EQ(edited.count(), 0);
+}
+
+TEST_F(MemoTest, UserEditsAreReportedAndNothingElse)
+{
+    QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+    memo->setMemoText(u"abc");
+    keys("Right End C-Home S-End C-c Left");
+    memo->setScrollBars(ssBoth);
+    EXPECT_EQ(edited.count(), 0);
+
+    struct Step {
+        const char* keys;
+        const char16_t* text;
+    };
+    const Step steps[] = {
+        {"'x'", u"xabc"}, {"Enter", u"x\nabc"}, {"BS", u"xabc"}, {"Del", u"xbc"},
+        {"C-z", u"xabc"}, {"C-y", u"xbc"},       {"S-End C-x", u"x"}, {"C-v", u"xbc"},
+    };
+    int expected = 0;
+    for (const Step& step : steps) {
+        keys(QString::fromLatin1(step.keys));
+        EXPECT_EQ(memo->memoText(), step.text) << step.keys;
+        EXPECT_EQ(edited.count(), ++expected) << step.keys;
+    }
+    // Keys that change nothing report no edit.
+    keys("C-End Del C-Home BS");
+    EXPECT_EQ(edited.count(), expected);
+}
+
+TEST_F(MemoTest, DroppedTextIsInsertedAsAnEdit)
+{
+    memo->setMemoText(u"ab");
+    QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+    QMimeData data;
+    data.setText("XY");
+    QPoint at(4 + QFontMetrics(memo->font()).horizontalAdvance("a"), 8);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &drop);
+    EXPECT_EQ(state(), "a[XY|b");
+    EXPECT_EQ(edited.count(), 1);
+}

@@ -1,0 +1,110 @@
+#include "memo_fixture.h"
+
+#include <QScrollBar>
+
+namespace {
+
+struct StyleCase {
+    TScrollStyle style;
+    bool horizontal, vertical, wraps;
+};
+
+const StyleCase kStyles[] = {
+    {ssBoth, true, true, false},
+    {ssHorizontal, true, false, false},
+    {ssNone, false, false, true},
+    {ssVertical, false, true, true},
+};
+
+}  // namespace
+
+class ScrollStyles : public MemoTest, public testing::WithParamInterface<StyleCase> {};
+
+TEST_P(ScrollStyles, ShowTheirBarsAndWrapWithoutAHorizontalOne)
+{
+    const StyleCase& c = GetParam();
+    // Start from a style whose bars and wrapping are all different.
+    memo->setScrollBars(c.wraps ? ssHorizontal : ssVertical);
+    std::u16string line;
+    for (int i = 0; i < 60; ++i)
+        line += u"word ";
+    memo->setMemoText(line + u"\nnext");
+    memo->setScrollBars(c.style);
+    QApplication::processEvents();
+
+    EXPECT_EQ(memo->horizontalScrollBar()->isVisible(), c.horizontal);
+    EXPECT_EQ(memo->verticalScrollBar()->isVisible(), c.vertical);
+    EXPECT_EQ(memo->scrollBars(), c.style);
+    // Down from the start stays in the long line exactly when it wraps.
+    keys("Down");
+    EXPECT_EQ(caret() < line.size(), c.wraps) << "caret at " << caret();
+    // End goes to the end of the row, which is the end of the line only without wrapping.
+    keys("C-Home End");
+    EXPECT_EQ(caret() < line.size() - 1, c.wraps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, ScrollStyles, testing::ValuesIn(kStyles));
+
+TEST_F(MemoTest, ANewStyleKeepsTheTextAndStartsTheViewAfresh)
+{
+    memo->setScrollBars(ssBoth);
+    memo->setMemoText(u"abc\ndef");
+    keys("Down S-Right");
+    QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+
+    memo->setScrollBars(ssBoth);  // the style it has: nothing happens
+    EXPECT_EQ(state(), "abc\n[d|ef");
+
+    memo->setScrollBars(ssVertical);
+    EXPECT_EQ(state(), "|abc\ndef");
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_TRUE(memo->hasFocus());
+}
+
+TEST_F(MemoTest, WrappedRowsFollowTheWidth)
+{
+    memo->setScrollBars(ssNone);
+    std::u16string line;
+    for (int i = 0; i < 40; ++i)
+        line += u"\u65E5\u672C";
+    memo->setMemoText(line);
+    auto rows = [&] {
+        int count = 1;
+        keys("C-Home");
+        for (std::size_t last = caret(); (keys("Down"), caret() != last && caret() != line.size()); last = caret())
+            ++count;
+        return count;
+    };
+    int narrow_rows = (memo->resize(200, 200), QApplication::processEvents(), rows());
+    int wide_rows = (memo->resize(500, 200), QApplication::processEvents(), rows());
+    EXPECT_GT(narrow_rows, wide_rows);
+    EXPECT_GT(wide_rows, 1);
+}
+
+TEST_F(MemoTest, VerticalBarCoversAllRowsOnceReached)
+{
+    memo->setScrollBars(ssVertical);
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += std::u16string(i % 3 == 0 ? 200 : 3, u'\u3042') + u"\n";
+    memo->setMemoText(text);
+    keys("C-End");
+    QApplication::processEvents();
+    QScrollBar* bar = memo->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the end of the text is at the bottom";
+    keys("C-Home");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MemoTest, HorizontalBarReachesTheLongestLine)
+{
+    memo->setScrollBars(ssBoth);
+    memo->setMemoText(u"short\n" + std::u16string(5000, u'm') + u"\nshort");
+    QApplication::processEvents();
+    QScrollBar* bar = memo->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 5000 * 3);
+    keys("Down End");
+    EXPECT_GT(bar->value(), 5000 * 3 - memo->viewport()->width());
+    EXPECT_EQ(caret(), 6u + 5000u);
+}

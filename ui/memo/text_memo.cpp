@@ -1,0 +1,234 @@
+#include "text_memo.h"
+
+#include "advance_table.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLayout>
+
+#include <algorithm>
+
+TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    measureFont();
+    setMemoText(u"Memo_main");
+}
+
+TextMemo::~TextMemo() = default;
+
+void TextMemo::setMemoText(std::u16string text)
+{
+    buffer_.assign(std::move(text));
+    caret_ = anchor_ = 0;
+    desired_x_ = -1;
+    undo_.clear();
+    top_ = {};
+    h_offset_ = 0;
+    // The widest line is known before the first paint, so the horizontal bar is right
+    // from the start; other lines widen it as they come into view.
+    std::size_t longest = buffer_.longestLine();
+    max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
+    resetGeometry();
+}
+
+std::u16string TextMemo::memoText() const
+{
+    return buffer_.text();
+}
+
+void TextMemo::setScrollBars(TScrollStyle style)
+{
+    if (style == style_)
+        return;
+    style_ = style;
+    wrap_ = wraps_lines(style);
+    setHorizontalScrollBarPolicy(shows_horizontal_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(shows_vertical_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // As when the memo's window is made anew: the text stays, the view and history do not.
+    caret_ = anchor_ = 0;
+    desired_x_ = -1;
+    undo_.clear();
+    top_ = {};
+    h_offset_ = 0;
+    resetGeometry();
+}
+
+bool TextMemo::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Editing keys belong to the memo even when the window has shortcuts on them.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
+            isRedoKey(key) || key->matches(QKeySequence::SelectAll) ||
+            key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace ||
+            key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Left ||
+            key->key() == Qt::Key_Right || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+            (!key->text().isEmpty() && key->text().front().isPrint() &&
+             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void TextMemo::keyPressEvent(QKeyEvent* event)
+{
+    bool focus_key = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+                     !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (focus_key) {
+        event->ignore();
+        return;
+    }
+    emit keyDown();
+    caret_shown_ = true;
+    if (handleKey(event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TextMemo::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QPalette& colours = palette();
+    painter.setPen(colours.color(QPalette::Text));
+
+    QTextCharFormat selected;
+    selected.setBackground(colours.brush(QPalette::Highlight));
+    selected.setForeground(colours.brush(QPalette::HighlightedText));
+    std::size_t sel_from = selectionStart(), sel_to = selectionEnd();
+    bool show_caret = hasFocus() && caret_shown_ && preedit_.isEmpty();
+    qreal left = margin_ - h_offset_;
+    qreal view_from = h_offset_ - margin_, view_to = view_from + viewport()->width();
+    qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+    QPointF caret_point(-1, -1);
+
+    RowPos row = top_;
+    for (int y = margin_; y < viewport()->height(); y += line_height_) {
+        std::size_t line_start = buffer_.lineStart(row.line);
+        std::size_t line_length = buffer_.lineLength(row.line);
+        std::vector<Run> runs = runsOf(row, view_from, view_to);
+        for (const Run& run : runs) {
+            std::shared_ptr<QTextLayout> layout = layoutOf(run);
+            QList<QTextLayout::FormatRange> ranges;
+            std::size_t from = std::max(sel_from, line_start + run.start);
+            std::size_t to = std::min(sel_to, line_start + run.end);
+            if (from < to)
+                ranges.append({int(from - line_start - run.start), int(to - from), selected});
+            QPointF at(left + run.x, y);
+            layout->draw(&painter, at, ranges);
+
+            std::size_t column = caret_ - line_start;
+            bool caret_here = caret_ >= line_start + run.start &&
+                              (caret_ < line_start + run.end || (run.end == line_length && caret_ <= line_start + line_length));
+            if (caret_here && (show_caret || drop_pos_ != SIZE_MAX || !preedit_.isEmpty())) {
+                caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
+                if (show_caret)
+                    layout->drawCursor(&painter, at, int(column - run.start), 1);
+            }
+            if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
+                (drop_pos_ < line_start + run.end || run.end == line_length))
+                layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
+        }
+        // A selected line break shows as a selected space after the line.
+        std::size_t line_end = line_start + line_length;
+        if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
+            line_end < buffer_.size()) {
+            std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
+            qreal x = left + runs.back().x + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
+            painter.fillRect(QRectF(x, y, space, line_height_), colours.brush(QPalette::Highlight));
+        }
+        if (!nextRow(row))
+            break;
+    }
+
+    // Text being composed by an input method shows at the caret, over the text after it.
+    if (!preedit_.isEmpty() && caret_point.x() >= 0) {
+        QTextLayout layout(preedit_, font(), viewport());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        layout.endLayout();
+        QRectF box(caret_point, QSizeF(line.naturalTextWidth() + 1, line_height_));
+        painter.fillRect(box, colours.brush(QPalette::Base));
+        layout.draw(&painter, caret_point);
+        painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
+        if (hasFocus())
+            layout.drawCursor(&painter, caret_point, preedit_cursor_, 1);
+    }
+    updateScrollBars();
+}
+
+void TextMemo::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (wrap_ && std::max<qreal>(viewport()->width() - 2 * margin_, 1) != wrap_width_) {
+        RowPos top = top_;
+        resetGeometry();
+        top_ = {top.line, 0};
+    }
+    updateScrollBars();
+}
+
+void TextMemo::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        measureFont();
+        std::size_t longest = buffer_.longestLine();
+        max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
+        resetGeometry();
+    }
+}
+
+void TextMemo::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == blink_.timerId()) {
+        caret_shown_ = !caret_shown_;
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+void TextMemo::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    caret_shown_ = true;
+    int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0)
+        blink_.start(flash / 2, this);
+    viewport()->update();
+}
+
+void TextMemo::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    viewport()->update();
+}
+
+QRect TextMemo::caretRect()
+{
+    RowPos caret = rowPosOf(caret_);
+    std::int64_t rows_down = globalRow(caret) - globalRow(top_);
+    int y = margin_ + int(rows_down) * line_height_;
+    int x = margin_ - h_offset_ + int(xOf(caret_));
+    return QRect(x, y, 1, line_height_);
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "line_geometry.h"
+#include "row_index.h"
+#include "scroll_style.h"
+#include "text_buffer.h"
+#include "undo_stack.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QHash>
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QTextLayout;
+class QMimeData;
+
+namespace porlak::memo {
+class AdvanceTable;
+}
+
+// The memo: a multi-line plain-text editor that stays quick on very large texts and very
+// long lines. The text is held once (porlak::memo::TextBuffer) and only what is on screen
+// is shaped, with Qt's text layout; wrapped heights of lines never shown are guessed until
+// the view reaches them.
+//
+// A character followed by variation selectors, and a surrogate pair, are one unit for the
+// caret, selection and deletion, so the codec's marks for odd bytes and duplicate codes
+// stay whole.
+class TextMemo : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TextMemo(QWidget* parent = nullptr);
+    ~TextMemo() override;
+
+    // Replaces the whole text; not a user edit. Caret, selection, scroll position and
+    // undo history start afresh.
+    void setMemoText(std::u16string text);
+    // The whole text, U+000A between lines.
+    std::u16string memoText() const;
+
+    // Shown bars are always on, hidden ones always off; lines wrap at the right edge when
+    // no horizontal bar is shown. A new style starts the view afresh, as setMemoText does,
+    // but keeps the text; the style the memo already has changes nothing.
+    void setScrollBars(TScrollStyle style);
+    TScrollStyle scrollBars() const { return style_; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // The left button went down and up inside the text area; of a double click only the first.
+    void clicked();
+    // A key press reached the memo; Tab and Shift+Tab, which move the focus, are not reported.
+    void keyDown();
+    // The user changed the text, by any means.
+    void userEdited();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class TextMemoAccessible;
+    using Edit = porlak::memo::Edit;
+    using EditKind = porlak::memo::EditKind;
+    using LineSegments = porlak::memo::LineSegments;
+
+    // A screen row: a whole line, or one row of a wrapped line.
+    struct RowPos {
+        std::size_t line = 0;
+        std::int64_t row = 0;
+    };
+    // A piece of a row shaped in one go: columns [start, end) of the line, drawn from x.
+    struct Run {
+        std::size_t line;
+        std::uint32_t start, end;
+        qreal x;
+    };
+    enum class Move { NextChar, PrevChar, NextWord, PrevWord, NextLine, PrevLine, NextPage, PrevPage,
+                      StartOfLine, EndOfLine, StartOfText, EndOfText };
+
+    // Geometry (text_memo_geometry.cpp).
+    void resetGeometry();
+    void measureFont();
+    std::vector<std::int32_t> guessedRowCounts() const;
+    std::int32_t guessRows(std::size_t line) const;
+    const std::vector<std::uint32_t>& rowStarts(std::size_t line);
+    const LineSegments* segments(std::size_t line);
+    std::int64_t rowCount(std::size_t line);
+    bool nextRow(RowPos& pos);
+    bool prevRow(RowPos& pos);
+    std::int64_t globalRow(const RowPos& pos) const;
+    RowPos rowPosOfGlobal(std::int64_t row) const;
+    std::uint32_t rowStartColumn(const RowPos& pos);
+    std::uint32_t rowEndColumn(const RowPos& pos);
+    RowPos rowPosOf(std::size_t pos);
+    std::vector<Run> runsOf(const RowPos& pos, qreal from_x, qreal to_x);
+    std::shared_ptr<QTextLayout> layoutOf(const Run& run);
+    qreal xOf(std::size_t pos);
+    std::size_t positionIn(const RowPos& pos, qreal x);
+    std::size_t positionAt(QPoint point);
+    int visibleRows() const;
+    qreal lineWidth(std::size_t line);
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void afterTextChange(std::size_t line, std::size_t removed_lines, std::size_t added_lines);
+
+    // Units of the text (text_memo_text.cpp).
+    std::size_t nextCluster(std::size_t pos) const;
+    std::size_t prevCluster(std::size_t pos) const;
+    std::size_t wordEdge(std::size_t pos, bool forward) const;
+    void wordAt(std::size_t pos, std::size_t* from, std::size_t* to) const;
+    QString displayText(std::size_t from, std::size_t to) const;
+
+    // Editing (text_memo_edit.cpp).
+    void apply(const Edit& edit);
+    void edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
+    void replaceSelection(const QString& text, EditKind kind);
+    void insertAt(std::size_t pos, const QString& text);
+    void eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind = EditKind::Other);
+    void undo();
+    void redo();
+    void setCaret(std::size_t pos, bool keep_anchor);
+    void moveCaret(Move move, bool keep_anchor);
+    bool hasSelection() const { return caret_ != anchor_; }
+    std::size_t selectionStart() const { return std::min(caret_, anchor_); }
+    std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
+    QString selectedText() const;
+    void copy();
+    void cut();
+    void paste(QClipboard::Mode mode);
+    void deleteSelection();
+    void selectAll();
+    void publishSelection();
+    bool handleKey(QKeyEvent* event);
+    static bool isRedoKey(const QKeyEvent* event);
+
+    // What assistive technology reads and sets.
+    QString textRange(std::size_t from, std::size_t to) const;
+    void select(std::size_t anchor, std::size_t caret);
+    QRect caretRect();
+
+    // Pointer (text_memo_pointer.cpp).
+    void startDrag();
+
+    porlak::memo::TextBuffer buffer_;
+    porlak::memo::UndoStack undo_;
+    TScrollStyle style_ = ssNone;
+    bool wrap_ = true;
+    std::size_t caret_ = 0, anchor_ = 0;
+    qreal desired_x_ = -1;
+
+    std::unique_ptr<porlak::memo::AdvanceTable> advances_;
+    int line_height_ = 0;
+    int margin_ = 4;
+    qreal wrap_width_ = 0;
+    qreal max_width_ = 0;
+    RowPos top_;
+    int h_offset_ = 0;
+    porlak::memo::RowIndex rows_;
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> wraps_;
+    std::unordered_map<std::size_t, LineSegments> segments_;
+    QHash<QPair<quint64, quint32>, std::shared_ptr<QTextLayout>> layouts_;
+
+    QString preedit_;
+    int preedit_cursor_ = 0;
+    bool caret_shown_ = true;
+    QBasicTimer blink_;
+
+    bool click_pending_ = false;
+    bool selecting_ = false;
+    bool drag_pending_ = false;
+    bool dropped_here_ = false;
+    QPoint press_point_;
+    std::size_t drop_pos_ = SIZE_MAX;
+};

@@ -1,0 +1,354 @@
+// Editing: changes to the text, the caret and selection, undo, the clipboard and keys.
+#include "text_memo.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+// Text from outside (clipboard, drops, input methods) may end lines with CR LF or CR; in
+// the memo every line ends with LF.
+std::u16string normalisedBreaks(const QString& text)
+{
+    std::u16string out;
+    out.reserve(std::size_t(text.size()));
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (data[i] == u'\r') {
+            out.push_back(u'\n');
+            if (i + 1 < text.size() && data[i + 1] == u'\n')
+                ++i;
+        } else {
+            out.push_back(data[i]);
+        }
+    }
+    return out;
+}
+
+std::size_t countBreaks(std::u16string_view text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), u'\n'));
+}
+
+}  // namespace
+
+bool TextMemo::isRedoKey(const QKeyEvent* event)
+{
+    // Windows' Ctrl+Y and the Ctrl+Shift+Z of other systems both redo, whatever the desktop.
+    Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    return event->matches(QKeySequence::Redo) || (event->key() == Qt::Key_Y && held == Qt::ControlModifier) ||
+           (event->key() == Qt::Key_Z && held == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+void TextMemo::apply(const Edit& change)
+{
+    std::size_t line = buffer_.lineOf(change.pos);
+    buffer_.remove(change.pos, change.removed.size());
+    buffer_.insert(change.pos, change.inserted);
+    afterTextChange(line, countBreaks(change.removed), countBreaks(change.inserted));
+}
+
+void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+{
+    porlak::memo::UndoStep step;
+    step.anchor_before = anchor_;
+    step.caret_before = caret_;
+    for (const Edit& change : edits)
+        apply(change);
+    anchor_ = anchor_after;
+    caret_ = caret_after;
+    step.anchor_after = anchor_;
+    step.caret_after = caret_;
+    step.edits = std::move(edits);
+    undo_.record(std::move(step), kind);
+    desired_x_ = -1;
+    ensureCaretVisible();
+    emit userEdited();
+}
+
+void TextMemo::replaceSelection(const QString& text, EditKind kind)
+{
+    Edit change;
+    change.pos = selectionStart();
+    change.removed = buffer_.slice(change.pos, selectionEnd() - change.pos);
+    change.inserted = normalisedBreaks(text);
+    if (change.removed.empty() && change.inserted.empty())
+        return;
+    std::size_t caret = change.pos + change.inserted.size();
+    edit({std::move(change)}, caret, caret, kind);
+}
+
+void TextMemo::insertAt(std::size_t pos, const QString& text)
+{
+    Edit change;
+    change.pos = pos;
+    change.inserted = normalisedBreaks(text);
+    if (change.inserted.empty())
+        return;
+    std::size_t caret = pos + change.inserted.size();
+    edit({std::move(change)}, caret, caret, EditKind::Other);
+}
+
+void TextMemo::eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind)
+{
+    if (hasSelection()) {
+        from = selectionStart();
+        to = selectionEnd();
+    }
+    if (from >= to)
+        return;
+    Edit change;
+    change.pos = from;
+    change.removed = buffer_.slice(from, to - from);
+    edit({std::move(change)}, from, from, hasSelection() ? EditKind::Other : kind);
+}
+
+void TextMemo::undo()
+{
+    const porlak::memo::UndoStep* step = undo_.undo();
+    if (!step)
+        return;
+    for (auto it = step->edits.rbegin(); it != step->edits.rend(); ++it)
+        apply({it->pos, it->inserted, it->removed});
+    anchor_ = step->anchor_before;
+    caret_ = step->caret_before;
+    desired_x_ = -1;
+    ensureCaretVisible();
+    emit userEdited();
+}
+
+void TextMemo::redo()
+{
+    const porlak::memo::UndoStep* step = undo_.redo();
+    if (!step)
+        return;
+    for (const Edit& change : step->edits)
+        apply(change);
+    anchor_ = step->anchor_after;
+    caret_ = step->caret_after;
+    desired_x_ = -1;
+    ensureCaretVisible();
+    emit userEdited();
+}
+
+void TextMemo::setCaret(std::size_t pos, bool keep_anchor)
+{
+    caret_ = std::min(pos, buffer_.size());
+    if (!keep_anchor)
+        anchor_ = caret_;
+    undo_.close();
+    caret_shown_ = true;
+    ensureCaretVisible();
+}
+
+void TextMemo::select(std::size_t anchor, std::size_t caret)
+{
+    anchor_ = std::min(anchor, buffer_.size());
+    setCaret(caret, true);
+}
+
+void TextMemo::moveCaret(Move move, bool keep_anchor)
+{
+    std::size_t to = caret_;
+    bool vertical = move == Move::NextLine || move == Move::PrevLine || move == Move::NextPage ||
+                    move == Move::PrevPage;
+    if (vertical && desired_x_ < 0)
+        desired_x_ = xOf(caret_);
+
+    switch (move) {
+    case Move::NextChar:
+        to = hasSelection() && !keep_anchor ? selectionEnd() : nextCluster(caret_);
+        break;
+    case Move::PrevChar:
+        to = hasSelection() && !keep_anchor ? selectionStart() : prevCluster(caret_);
+        break;
+    case Move::NextWord:
+        to = wordEdge(caret_, true);
+        break;
+    case Move::PrevWord:
+        to = wordEdge(caret_, false);
+        break;
+    case Move::NextLine:
+    case Move::PrevLine:
+    case Move::NextPage:
+    case Move::PrevPage: {
+        RowPos row = rowPosOf(caret_);
+        bool down = move == Move::NextLine || move == Move::NextPage;
+        int steps = move == Move::NextLine || move == Move::PrevLine ? 1 : std::max(1, visibleRows() - 1);
+        int moved = 0;
+        while (moved < steps && (down ? nextRow(row) : prevRow(row)))
+            ++moved;
+        if (moved == 0)
+            to = down ? buffer_.size() : 0;
+        else
+            to = positionIn(row, desired_x_);
+        if (moved > 0 && steps > 1) {
+            // A page key moves the view by as much as the caret.
+            for (int i = 0; i < moved && (down ? nextRow(top_) : prevRow(top_)); ++i) {
+            }
+        }
+        break;
+    }
+    case Move::StartOfLine: {
+        RowPos row = rowPosOf(caret_);
+        to = buffer_.lineStart(row.line) + rowStartColumn(row);
+        break;
+    }
+    case Move::EndOfLine: {
+        RowPos row = rowPosOf(caret_);
+        std::size_t line_start = buffer_.lineStart(row.line);
+        std::uint32_t end = rowEndColumn(row);
+        to = line_start + end;
+        // On a wrapped row the end is the next row's start; stop before a hanging space
+        // so the caret stays on this row.
+        if (end < buffer_.lineLength(row.line) && end > rowStartColumn(row))
+            to = prevCluster(line_start + end);
+        break;
+    }
+    case Move::StartOfText:
+        to = 0;
+        break;
+    case Move::EndOfText:
+        to = buffer_.size();
+        break;
+    }
+    if (!vertical)
+        desired_x_ = -1;
+    setCaret(to, keep_anchor);
+    if (keep_anchor)
+        publishSelection();
+}
+
+QString TextMemo::textRange(std::size_t from, std::size_t to) const
+{
+    from = std::min(from, buffer_.size());
+    to = std::clamp(to, from, buffer_.size());
+    std::u16string text = buffer_.slice(from, to - from);
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+QString TextMemo::selectedText() const
+{
+    return textRange(selectionStart(), selectionEnd());
+}
+
+void TextMemo::publishSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void TextMemo::copy()
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
+}
+
+void TextMemo::cut()
+{
+    if (!hasSelection())
+        return;
+    copy();
+    eraseSelectionOr(caret_, caret_);
+}
+
+void TextMemo::paste(QClipboard::Mode mode)
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (data && data->hasText() && !data->text().isEmpty())
+        replaceSelection(data->text(), EditKind::Other);
+}
+
+void TextMemo::deleteSelection()
+{
+    if (hasSelection())
+        eraseSelectionOr(caret_, caret_);
+}
+
+void TextMemo::selectAll()
+{
+    anchor_ = 0;
+    setCaret(buffer_.size(), true);
+    publishSelection();
+}
+
+bool TextMemo::handleKey(QKeyEvent* event)
+{
+    struct Binding {
+        QKeySequence::StandardKey key;
+        Move move;
+        bool extend;
+    };
+    static const Binding kMoves[] = {
+        {QKeySequence::MoveToNextChar, Move::NextChar, false},
+        {QKeySequence::MoveToPreviousChar, Move::PrevChar, false},
+        {QKeySequence::MoveToNextWord, Move::NextWord, false},
+        {QKeySequence::MoveToPreviousWord, Move::PrevWord, false},
+        {QKeySequence::MoveToNextLine, Move::NextLine, false},
+        {QKeySequence::MoveToPreviousLine, Move::PrevLine, false},
+        {QKeySequence::MoveToNextPage, Move::NextPage, false},
+        {QKeySequence::MoveToPreviousPage, Move::PrevPage, false},
+        {QKeySequence::MoveToStartOfLine, Move::StartOfLine, false},
+        {QKeySequence::MoveToEndOfLine, Move::EndOfLine, false},
+        {QKeySequence::MoveToStartOfDocument, Move::StartOfText, false},
+        {QKeySequence::MoveToEndOfDocument, Move::EndOfText, false},
+        {QKeySequence::SelectNextChar, Move::NextChar, true},
+        {QKeySequence::SelectPreviousChar, Move::PrevChar, true},
+        {QKeySequence::SelectNextWord, Move::NextWord, true},
+        {QKeySequence::SelectPreviousWord, Move::PrevWord, true},
+        {QKeySequence::SelectNextLine, Move::NextLine, true},
+        {QKeySequence::SelectPreviousLine, Move::PrevLine, true},
+        {QKeySequence::SelectNextPage, Move::NextPage, true},
+        {QKeySequence::SelectPreviousPage, Move::PrevPage, true},
+        {QKeySequence::SelectStartOfLine, Move::StartOfLine, true},
+        {QKeySequence::SelectEndOfLine, Move::EndOfLine, true},
+        {QKeySequence::SelectStartOfDocument, Move::StartOfText, true},
+        {QKeySequence::SelectEndOfDocument, Move::EndOfText, true},
+    };
+    for (const Binding& binding : kMoves) {
+        if (event->matches(binding.key)) {
+            moveCaret(binding.move, binding.extend);
+            return true;
+        }
+    }
+
+    if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->matches(QKeySequence::Undo))
+        undo();
+    else if (isRedoKey(event))
+        redo();
+    else if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::Cut))
+        cut();
+    else if (event->matches(QKeySequence::Paste))
+        paste(QClipboard::Clipboard);
+    else if (event->matches(QKeySequence::Delete))
+        eraseSelectionOr(caret_, nextCluster(caret_), EditKind::Deleting);
+    else if (event->matches(QKeySequence::DeleteEndOfWord))
+        eraseSelectionOr(caret_, wordEdge(caret_, true));
+    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        eraseSelectionOr(wordEdge(caret_, false), caret_);
+    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
+        eraseSelectionOr(prevCluster(caret_), caret_, EditKind::Backspacing);
+    else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+             event->matches(QKeySequence::InsertLineSeparator))
+        replaceSelection(QStringLiteral("\n"), EditKind::Typing);
+    else {
+        QString text = event->text();
+        bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+        // Ctrl or Alt alone makes a command, not text; both together are AltGr on Windows.
+        Qt::KeyboardModifiers command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if (!printable || command == Qt::ControlModifier || command == Qt::AltModifier)
+            return false;
+        replaceSelection(text, EditKind::Typing);
+    }
+    return true;
+}

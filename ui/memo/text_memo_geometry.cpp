@@ -1,0 +1,359 @@
+// Where rows, runs and the caret are, and keeping the scroll bars in step with them.
+#include "text_memo.h"
+
+#include "advance_table.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Lines up to this long are shaped whole; longer ones in segments of kSegment units, so a
+// line of a million characters costs no more to draw than the few segments in view.
+constexpr std::size_t kWholeLine = 1024;
+constexpr std::size_t kSegment = 256;
+// Beyond this many shaped runs the cache starts over.
+constexpr int kLayoutCacheSize = 2048;
+
+int clampToInt(std::int64_t value)
+{
+    return int(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+using porlak::memo::AdvanceTable;
+using porlak::memo::segmentLine;
+using porlak::memo::wrapLine;
+
+void TextMemo::measureFont()
+{
+    advances_ = std::make_unique<AdvanceTable>(font(), viewport());
+    line_height_ = std::max(1, QFontMetrics(font()).height());
+}
+
+std::int32_t TextMemo::guessRows(std::size_t line) const
+{
+    qreal width = buffer_.lineLength(line) * advances_->typical();
+    return std::int32_t(std::clamp<qreal>(std::ceil(width / wrap_width_), 1, 1 << 24));
+}
+
+std::vector<std::int32_t> TextMemo::guessedRowCounts() const
+{
+    std::vector<std::int32_t> counts(buffer_.lineCount());
+    for (std::size_t line = 0; line < counts.size(); ++line)
+        counts[line] = guessRows(line);
+    return counts;
+}
+
+void TextMemo::resetGeometry()
+{
+    wraps_.clear();
+    segments_.clear();
+    layouts_.clear();
+    wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
+    if (wrap_)
+        rows_.reset(guessedRowCounts());
+    else
+        rows_.reset({});
+    top_.line = std::min(top_.line, buffer_.lineCount() - 1);
+    top_.row = 0;
+    updateScrollBars();
+    viewport()->update();
+}
+
+const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
+{
+    static const std::vector<std::uint32_t> kOneRow{0};
+    if (!wrap_)
+        return kOneRow;
+    auto it = wraps_.find(line);
+    if (it == wraps_.end()) {
+        std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
+        it = wraps_.emplace(line, wrapLine(text, wrap_width_, *advances_)).first;
+        rows_.set(line, std::int32_t(it->second.size()));
+    }
+    return it->second;
+}
+
+const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
+{
+    if (wrap_ || buffer_.lineLength(line) <= kWholeLine)
+        return nullptr;
+    auto it = segments_.find(line);
+    if (it == segments_.end()) {
+        std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
+        it = segments_.emplace(line, segmentLine(text, kSegment, *advances_)).first;
+        max_width_ = std::max(max_width_, it->second.width);
+    }
+    return &it->second;
+}
+
+std::int64_t TextMemo::rowCount(std::size_t line)
+{
+    return std::int64_t(rowStarts(line).size());
+}
+
+bool TextMemo::nextRow(RowPos& pos)
+{
+    if (pos.row + 1 < rowCount(pos.line)) {
+        ++pos.row;
+        return true;
+    }
+    if (pos.line + 1 >= buffer_.lineCount())
+        return false;
+    ++pos.line;
+    pos.row = 0;
+    return true;
+}
+
+bool TextMemo::prevRow(RowPos& pos)
+{
+    if (pos.row > 0) {
+        --pos.row;
+        return true;
+    }
+    if (pos.line == 0)
+        return false;
+    --pos.line;
+    pos.row = rowCount(pos.line) - 1;
+    return true;
+}
+
+std::int64_t TextMemo::globalRow(const RowPos& pos) const
+{
+    return wrap_ ? rows_.rowsBefore(pos.line) + pos.row : std::int64_t(pos.line);
+}
+
+TextMemo::RowPos TextMemo::rowPosOfGlobal(std::int64_t row) const
+{
+    RowPos pos;
+    if (wrap_) {
+        pos.line = rows_.lineOfRow(row, &pos.row);
+    } else {
+        pos.line = std::size_t(std::clamp<std::int64_t>(row, 0, std::int64_t(buffer_.lineCount()) - 1));
+    }
+    return pos;
+}
+
+std::uint32_t TextMemo::rowStartColumn(const RowPos& pos)
+{
+    const auto& starts = rowStarts(pos.line);
+    return starts[std::size_t(std::min<std::int64_t>(pos.row, std::int64_t(starts.size()) - 1))];
+}
+
+std::uint32_t TextMemo::rowEndColumn(const RowPos& pos)
+{
+    const auto& starts = rowStarts(pos.line);
+    std::size_t next = std::size_t(pos.row + 1);
+    return next < starts.size() ? starts[next] : std::uint32_t(buffer_.lineLength(pos.line));
+}
+
+TextMemo::RowPos TextMemo::rowPosOf(std::size_t pos)
+{
+    RowPos at;
+    at.line = buffer_.lineOf(pos);
+    const auto& starts = rowStarts(at.line);
+    auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
+    at.row = std::int64_t(std::upper_bound(starts.begin(), starts.end(), column) - starts.begin()) - 1;
+    return at;
+}
+
+std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qreal to_x)
+{
+    std::vector<Run> runs;
+    if (const auto* parts = segments(pos.line)) {
+        // The segments that reach into [from_x, to_x].
+        auto first = std::upper_bound(parts->xs.begin(), parts->xs.end(), from_x);
+        std::size_t k = first == parts->xs.begin() ? 0 : std::size_t(first - parts->xs.begin()) - 1;
+        auto length = std::uint32_t(buffer_.lineLength(pos.line));
+        for (; k < parts->starts.size() && (runs.empty() || parts->xs[k] <= to_x); ++k) {
+            std::uint32_t end = k + 1 < parts->starts.size() ? parts->starts[k + 1] : length;
+            runs.push_back({pos.line, parts->starts[k], end, parts->xs[k]});
+        }
+        return runs;
+    }
+    runs.push_back({pos.line, rowStartColumn(pos), rowEndColumn(pos), 0});
+    return runs;
+}
+
+std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
+{
+    auto key = qMakePair(quint64(run.line), quint32(run.start));
+    auto it = layouts_.constFind(key);
+    if (it != layouts_.constEnd() && (*it)->text().size() == qsizetype(run.end - run.start))
+        return *it;
+    if (layouts_.size() > kLayoutCacheSize)
+        layouts_.clear();
+
+    std::size_t base = buffer_.lineStart(run.line);
+    auto layout = std::make_shared<QTextLayout>(displayText(base + run.start, base + run.end), font(), viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(advances_->tabStop());
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    if (!wrap_ && !segments(run.line))
+        max_width_ = std::max(max_width_, layout->maximumWidth());
+    layouts_.insert(key, layout);
+    return layout;
+}
+
+qreal TextMemo::xOf(std::size_t pos)
+{
+    RowPos at = rowPosOf(pos);
+    auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
+    Run run{at.line, rowStartColumn(at), rowEndColumn(at), 0};
+    if (const auto* parts = segments(at.line)) {
+        std::size_t k = std::size_t(std::upper_bound(parts->starts.begin(), parts->starts.end(), column) -
+                                    parts->starts.begin()) - 1;
+        run.start = parts->starts[k];
+        run.end = k + 1 < parts->starts.size() ? parts->starts[k + 1] : run.end;
+        run.x = parts->xs[k];
+    }
+    return run.x + layoutOf(run)->lineAt(0).cursorToX(int(column - run.start));
+}
+
+std::size_t TextMemo::positionIn(const RowPos& pos, qreal x)
+{
+    std::vector<Run> runs = runsOf(pos, x, x);
+    const Run* hit = &runs.front();
+    for (const Run& run : runs)
+        if (run.x <= x)
+            hit = &run;
+    std::shared_ptr<QTextLayout> layout = layoutOf(*hit);
+    QTextLine line = layout->lineAt(0);
+    int column = line.isValid() ? line.xToCursor(x - hit->x) : 0;
+    std::size_t at = buffer_.lineStart(pos.line) + hit->start + std::size_t(std::max(column, 0));
+    // The end of a wrapped row is the start of the next: step back so the caret stays on
+    // the row the pointer is on.
+    std::uint32_t row_end = rowEndColumn(pos);
+    if (row_end < buffer_.lineLength(pos.line) && at >= buffer_.lineStart(pos.line) + row_end && at > 0)
+        at = prevCluster(buffer_.lineStart(pos.line) + row_end);
+    return at;
+}
+
+std::size_t TextMemo::positionAt(QPoint point)
+{
+    RowPos pos = top_;
+    for (int y = margin_ + line_height_; y <= point.y() && nextRow(pos); y += line_height_) {
+    }
+    return positionIn(pos, point.x() - margin_ + h_offset_);
+}
+
+int TextMemo::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - margin_) / std::max(1, line_height_));
+}
+
+qreal TextMemo::lineWidth(std::size_t line)
+{
+    if (const auto* parts = segments(line))
+        return parts->width;
+    return layoutOf({line, 0, std::uint32_t(buffer_.lineLength(line)), 0})->maximumWidth();
+}
+
+void TextMemo::updateScrollBars()
+{
+    QScrollBar* vertical = verticalScrollBar();
+    QScrollBar* horizontal = horizontalScrollBar();
+    const QSignalBlocker block_vertical(vertical);
+    const QSignalBlocker block_horizontal(horizontal);
+
+    int rows = visibleRows();
+    std::int64_t total = wrap_ ? rows_.total() : std::int64_t(buffer_.lineCount());
+    vertical->setRange(0, clampToInt(total - rows));
+    vertical->setPageStep(rows);
+    vertical->setSingleStep(1);
+    vertical->setValue(clampToInt(globalRow(top_)));
+
+    int page = viewport()->width();
+    int content = wrap_ ? 0 : int(std::ceil(max_width_)) + 2 * margin_ + 1;
+    horizontal->setRange(0, std::max(0, content - page));
+    horizontal->setPageStep(page);
+    horizontal->setSingleStep(std::max(1, line_height_));
+    h_offset_ = std::min(h_offset_, horizontal->maximum());
+    horizontal->setValue(h_offset_);
+}
+
+void TextMemo::scrollContentsBy(int, int)
+{
+    top_ = rowPosOfGlobal(verticalScrollBar()->value());
+    h_offset_ = wrap_ ? 0 : horizontalScrollBar()->value();
+    viewport()->update();
+}
+
+void TextMemo::ensureCaretVisible()
+{
+    RowPos caret = rowPosOf(caret_);
+    int rows = visibleRows();
+    std::int64_t caret_row = globalRow(caret);
+    std::int64_t top_row = globalRow(top_);
+    if (caret_row < top_row) {
+        top_ = caret;
+    } else if (caret_row - top_row >= rows) {
+        top_ = caret;
+        for (int i = 1; i < rows && prevRow(top_); ++i) {
+        }
+    }
+    if (!wrap_) {
+        qreal x = xOf(caret_);
+        max_width_ = std::max(max_width_, x);
+        int page = viewport()->width() - 2 * margin_ - 1;
+        if (x < h_offset_)
+            h_offset_ = std::max(0, int(x) - page / 3);
+        else if (x > h_offset_ + page)
+            h_offset_ = int(std::ceil(x)) - page + page / 3;
+    }
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TextMemo::afterTextChange(std::size_t line, std::size_t removed_lines, std::size_t added_lines)
+{
+    layouts_.clear();
+    // Cached rows and segments of later lines move with their lines.
+    auto shift = [&](auto& cache) {
+        using Cache = std::decay_t<decltype(cache)>;
+        Cache moved;
+        for (auto& [key, value] : cache) {
+            if (key < line)
+                moved.emplace(key, std::move(value));
+            else if (key > line + removed_lines)
+                moved.emplace(key - removed_lines + added_lines, std::move(value));
+        }
+        cache.swap(moved);
+    };
+    if (removed_lines == added_lines) {
+        for (std::size_t i = line; i <= line + removed_lines; ++i) {
+            wraps_.erase(i);
+            segments_.erase(i);
+        }
+    } else {
+        shift(wraps_);
+        shift(segments_);
+    }
+    if (wrap_) {
+        if (removed_lines > 0)
+            rows_.eraseLines(line + 1, removed_lines);
+        if (added_lines > 0)
+            rows_.insertLines(line + 1, added_lines, 1);
+        for (std::size_t i = line; i <= line + added_lines; ++i)
+            rows_.set(i, guessRows(i));
+    }
+    if (top_.line >= buffer_.lineCount())
+        top_ = {buffer_.lineCount() - 1, 0};
+    top_.row = std::min<std::int64_t>(top_.row, rowCount(top_.line) - 1);
+}

@@ -1,0 +1,184 @@
+// The pointer: clicks, selecting by dragging, middle-click paste, the right-click menu
+// and dragging text in and out.
+#include "text_memo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+void TextMemo::mousePressEvent(QMouseEvent* event)
+{
+    QPoint point = event->position().toPoint();
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            QString text = clipboard->text(QClipboard::Selection);
+            std::size_t at = positionAt(point);
+            setCaret(at, false);
+            if (!text.isEmpty())
+                insertAt(at, text);
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    click_pending_ = true;
+    std::size_t at = positionAt(point);
+    bool extend = event->modifiers() & Qt::ShiftModifier;
+    if (!extend && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
+        drag_pending_ = true;
+        press_point_ = point;
+        return;
+    }
+    desired_x_ = -1;
+    setCaret(at, extend);
+    selecting_ = true;
+}
+
+void TextMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    QPoint point = event->position().toPoint();
+    if (drag_pending_) {
+        if ((point - press_point_).manhattanLength() >= QApplication::startDragDistance()) {
+            drag_pending_ = false;
+            startDrag();
+        }
+        return;
+    }
+    if (selecting_)
+        setCaret(positionAt(point), true);
+}
+
+void TextMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (drag_pending_) {
+        drag_pending_ = false;
+        setCaret(positionAt(press_point_), false);
+    }
+    if (selecting_)
+        publishSelection();
+    selecting_ = false;
+    if (click_pending_ && viewport()->rect().contains(event->position().toPoint()))
+        emit clicked();
+    click_pending_ = false;
+}
+
+void TextMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+        return;
+    }
+    std::size_t from, to;
+    wordAt(positionAt(event->position().toPoint()), &from, &to);
+    anchor_ = from;
+    setCaret(to, true);
+    publishSelection();
+}
+
+void TextMemo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    auto add = [&](const QString& text, QKeySequence::StandardKey key, bool enabled, auto action) {
+        QAction* item = menu.addAction(text, this, action);
+        item->setShortcut(key);
+        item->setEnabled(enabled);
+    };
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    add(tr("&Undo"), QKeySequence::Undo, undo_.canUndo(), [this] { undo(); });
+    add(tr("&Redo"), QKeySequence::Redo, undo_.canRedo(), [this] { redo(); });
+    menu.addSeparator();
+    add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+    add(tr("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(QClipboard::Clipboard); });
+    add(tr("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
+    menu.addSeparator();
+    add(tr("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
+    menu.exec(event->globalPos());
+}
+
+void TextMemo::startDrag()
+{
+    std::size_t from = selectionStart(), to = selectionEnd();
+    auto* data = new QMimeData;
+    data->setText(selectedText());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    dropped_here_ = false;
+    Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // A move into another widget takes the text out of this one; a move within the memo
+    // was done whole by the drop.
+    if (action == Qt::MoveAction && !dropped_here_) {
+        anchor_ = from;
+        caret_ = to;
+        eraseSelectionOr(from, to);
+    }
+}
+
+void TextMemo::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void TextMemo::dragMoveEvent(QDragMoveEvent* event)
+{
+    std::size_t at = positionAt(event->position().toPoint());
+    bool inside_own = event->source() == this && at > selectionStart() && at < selectionEnd();
+    if (!event->mimeData()->hasText() || inside_own) {
+        drop_pos_ = SIZE_MAX;
+        event->ignore();
+    } else {
+        drop_pos_ = at;
+        event->acceptProposedAction();
+    }
+    viewport()->update();
+}
+
+void TextMemo::dragLeaveEvent(QDragLeaveEvent*)
+{
+    drop_pos_ = SIZE_MAX;
+    viewport()->update();
+}
+
+void TextMemo::dropEvent(QDropEvent* event)
+{
+    drop_pos_ = SIZE_MAX;
+    std::size_t at = positionAt(event->position().toPoint());
+    QString text = event->mimeData()->text();
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        // Moving text within the memo is one step: out of its place and in at the drop.
+        std::size_t from = selectionStart(), to = selectionEnd();
+        if (at >= from && at <= to) {
+            viewport()->update();
+            return;
+        }
+        dropped_here_ = true;
+        Edit out{from, buffer_.slice(from, to - from), {}};
+        std::size_t length = out.removed.size();
+        std::size_t target = at > to ? at - length : at;
+        Edit in{target, {}, out.removed};
+        edit({std::move(out), std::move(in)}, target, target + length, EditKind::Other);
+        return;
+    }
+    std::size_t before = buffer_.size();
+    setCaret(at, false);
+    insertAt(at, text);
+    anchor_ = at;
+    caret_ = at + (buffer_.size() - before);
+    viewport()->update();
+}
