@@ -13,9 +13,9 @@
 #include "radio_group.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMoveEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -86,9 +86,6 @@ Treadmain::Treadmain() : document_(*this)
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
     RadioGroup->setGeometry(568, 0, 40, 105);
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setNameFilter(QStringLiteral("text file (*.txt)"));
-
     connect(FileListBox, &FileListBox::changed, this, &Treadmain::FileListBoxChange);
     connect(Memo_main, &Memo::clicked, this, &Treadmain::Memo_mainClick);
     connect(Memo_main, &Memo::keyDown, this, &Treadmain::Memo_mainKeyDown);
@@ -113,8 +110,25 @@ void Treadmain::centreOnScreen()
         return;
     const QSize outer = frameGeometry().size();
     const QRect area = screen->geometry();
+    centred_without_frame_ = frameExtent().isNull();
     move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
          area.y() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+QSize Treadmain::frameExtent() const
+{
+    return frameGeometry().size() - size();
+}
+
+void Treadmain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The window manager reports the frame with the first move after mapping.
+    if (frameExtent().isNull())
+        return;
+    guarded([this] { keepSmallestOuterSize(); });
+    if (centred_without_frame_)
+        centreOnScreen();
 }
 
 void Treadmain::showEvent(QShowEvent* event)
@@ -145,14 +159,7 @@ void Treadmain::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void Treadmain::FormShow()
-{
-    RadioGroup->setItemIndex(0);
-    Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]);
-    document_.shown();
-}
-
-void Treadmain::FormResize()
+void Treadmain::keepSmallestOuterSize()
 {
     // The smallest window counts the frame as the window manager reports it; until
     // one is known the client area stands for it. The minimum size stops the frame
@@ -164,6 +171,18 @@ void Treadmain::FormResize()
         setMinimumSize(smallest);
     if (outer.width() < kMinWidth || outer.height() < kMinHeight)
         resize(std::max(width(), smallest.width()), std::max(height(), smallest.height()));
+}
+
+void Treadmain::FormShow()
+{
+    RadioGroup->setItemIndex(0);
+    Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]);
+    document_.shown();
+}
+
+void Treadmain::FormResize()
+{
+    keepSmallestOuterSize();
 
     const int cw = width();
     const int ch = height();

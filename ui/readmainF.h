@@ -3,11 +3,11 @@
 #include "current_document.h"
 #include "scroll_style.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
 
-class QFileDialog;
 class QPushButton;
 
 namespace porlak {
@@ -43,9 +43,15 @@ public:
 
     const CurrentDocument& document() const { return document_; }
 
-    // Never shown and never used; kept as the form has always had them.
+    // The form's open-file dialog. Nothing in the program opens it, so only its
+    // settings are kept and no dialog window is made.
+    struct OpenDialogSettings {
+        QString filter;
+    };
+
+    // Never shown and never used, like the dialog they belong with.
     QPushButton* Button_setup;
-    QFileDialog* OpenDialog;
+    const OpenDialogSettings OpenDialog{QStringLiteral("text file|*.txt")};
     QPushButton* Button_open;
 
     porlak::BevelPanel* Panel1;
@@ -58,10 +64,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QSize frameExtent() const;
+    void keepSmallestOuterSize();
+
     void FormShow();
     void FormResize();
     bool FormClose();
@@ -78,6 +88,9 @@ private:
     void report_save_failure(const Failure& failure) override;
 
     CurrentDocument document_;
+    // Centred before the window manager had framed the window: centre again, on the
+    // outer size, once the frame is known.
+    bool centred_without_frame_ = false;
 };
 
 }  // namespace porlak

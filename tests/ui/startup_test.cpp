@@ -9,7 +9,8 @@
 #include "radio_group.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -52,7 +53,6 @@ TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
 
     EXPECT_FALSE(window_->Button_setup->isVisible());
     EXPECT_FALSE(window_->Button_open->isVisible());
-    EXPECT_FALSE(window_->OpenDialog->isVisible());
 }
 
 TEST_F(StartupTest, TypingAtStartGoesToTheDriveBoxAndClosingAsksNothing)
@@ -108,6 +108,24 @@ TEST_F(StartupTest, CurrentFolderThatIsGoneFailsTheStart)
     const Status failure = window.startBrowsing();
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->reason.find("current folder"), std::string::npos) << failure->reason;
+}
+
+TEST_F(StartupTest, CentresTheOuterWindowOnThePrimaryScreenNeverAboveOrLeftOfIt)
+{
+    start();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct {
+        QSize client;
+        QPoint expected;
+    } cases[] = {
+        {{737, 460}, screen.topLeft() + QPoint((screen.width() - 741) / 2, (screen.height() - 464) / 2)},
+        {screen.size() * 2, screen.topLeft()},
+    };
+    for (const auto& c : cases) {
+        window_->resize(c.client);
+        window_->centreOnScreen();
+        EXPECT_EQ(window_->frameGeometry().topLeft(), c.expected) << c.client.width();
+    }
 }
 
 TEST(ApplicationTitle, IsTheProgramNameCutAtTheFirstDotWithLaterLettersLowered)
