@@ -45,20 +45,21 @@ TEST_P(ScrollStyles, ShowTheirBarsAndWrapWithoutAHorizontalOne)
 
 INSTANTIATE_TEST_SUITE_P(Memo, ScrollStyles, testing::ValuesIn(kStyles));
 
-TEST_F(MemoTest, ANewStyleKeepsTheTextAndStartsTheViewAfresh)
+TEST_F(MemoTest, ANewStyleKeepsTextCaretSelectionAndHistory)
 {
     memo->setScrollBars(ssBoth);
     memo->setMemoText(u"abc\ndef");
-    keys("Down S-Right");
+    keys("Down 'x' S-Right");
     QSignalSpy edited(memo.get(), &TextMemo::userEdited);
 
-    memo->setScrollBars(ssBoth);  // the style it has: nothing happens
-    EXPECT_EQ(state(), "abc\n[d|ef");
-
-    memo->setScrollBars(ssVertical);
-    EXPECT_EQ(state(), "|abc\ndef");
+    for (TScrollStyle style : {ssBoth, ssVertical, ssNone, ssHorizontal}) {
+        memo->setScrollBars(style);
+        EXPECT_EQ(state(), "abc\nx[d|ef") << style;
+        EXPECT_TRUE(memo->hasFocus());
+    }
     EXPECT_EQ(edited.count(), 0);
-    EXPECT_TRUE(memo->hasFocus());
+    keys("C-z");
+    EXPECT_EQ(memo->memoText(), u"abc\ndef");
 }
 
 TEST_F(MemoTest, WrappedRowsFollowTheWidth)

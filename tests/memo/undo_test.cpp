@@ -41,16 +41,11 @@ TEST_F(MemoTest, BackspaceRunIsOneStepButACaretMoveEndsIt)
     EXPECT_EQ(state(), "abcdef|");
 }
 
-TEST_F(MemoTest, NewTextOrScrollStyleForgetsTheHistory)
+TEST_F(MemoTest, NewTextForgetsTheHistory)
 {
     memo->setMemoText(u"a");
     keys("'b'");
     memo->setMemoText(u"new");
     keys("C-z");
-    EXPECT_EQ(memo->memoText(), u"new");
-
-    keys("End 'x'");
-    memo->setScrollBars(ssBoth);
-    keys("C-z");
-    EXPECT_EQ(memo->memoText(), u"newx");
+    EXPECT_EQ(state(), "|new");
 }

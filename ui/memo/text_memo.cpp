@@ -58,11 +58,7 @@ void TextMemo::setScrollBars(TScrollStyle style)
     wrap_ = wraps_lines(style);
     setHorizontalScrollBarPolicy(shows_horizontal_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(shows_vertical_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    // As when the memo's window is made anew: the text stays, the view and history do not.
-    caret_ = anchor_ = 0;
     desired_x_ = -1;
-    undo_.clear();
-    top_ = {};
     h_offset_ = 0;
     resetGeometry();
 }

@@ -47,12 +47,17 @@ public:
     std::u16string memoText() const;
 
     // Shown bars are always on, hidden ones always off; lines wrap at the right edge when
-    // no horizontal bar is shown. A new style starts the view afresh, as setMemoText does,
-    // but keeps the text; the style the memo already has changes nothing.
+    // no horizontal bar is shown. Text, caret, selection, undo history and the top line in
+    // view stay; the style the memo already has changes nothing.
     void setScrollBars(TScrollStyle style);
     TScrollStyle scrollBars() const { return style_; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // The caret and the other end of the selection, in UTF-16 units from the start.
+    std::size_t caretPosition() const { return caret_; }
+    std::size_t anchorPosition() const { return anchor_; }
+    void select(std::size_t anchor, std::size_t caret);
 
 signals:
     // The left button went down and up inside the text area; of a double click only the first.
@@ -161,7 +166,6 @@ private:
 
     // What assistive technology reads and sets.
     QString textRange(std::size_t from, std::size_t to) const;
-    void select(std::size_t anchor, std::size_t caret);
     QRect caretRect();
 
     // Pointer (text_memo_pointer.cpp).

@@ -323,7 +323,17 @@ void TextMemo::ensureCaretVisible()
 
 void TextMemo::afterTextChange(std::size_t line, std::size_t removed_lines, std::size_t added_lines)
 {
-    layouts_.clear();
+    // Other lines keep their shaped runs unless lines moved.
+    if (removed_lines == added_lines) {
+        for (auto it = layouts_.begin(); it != layouts_.end();) {
+            if (it.key().first >= line && it.key().first <= line + removed_lines)
+                it = layouts_.erase(it);
+            else
+                ++it;
+        }
+    } else {
+        layouts_.clear();
+    }
     // Cached rows and segments of later lines move with their lines.
     auto shift = [&](auto& cache) {
         using Cache = std::decay_t<decltype(cache)>;
