@@ -81,6 +81,18 @@ TEST_F(SelectorTest, PickingTheSelectedItemChangesNothing)
     EXPECT_EQ(window_->Memo_main->scrollBars(), ssBoth);
 }
 
+TEST_F(SelectorTest, ArrowKeysInTheGroupPickLikeClicks)
+{
+    window_->RadioGroup->item(0)->setFocus();
+    QTest::keyClick(window_->RadioGroup->item(0), Qt::Key_Down);
+    EXPECT_EQ(window_->RadioGroup->ItemIndex(), 1);
+    EXPECT_EQ(window_->Memo_main->scrollBars(), ssHorizontal);
+    QTest::keyClick(window_->RadioGroup->item(1), Qt::Key_Down);
+    EXPECT_EQ(window_->RadioGroup->ItemIndex(), 2);
+    EXPECT_EQ(window_->Memo_main->scrollBars(), ssNone);
+    EXPECT_TRUE(window_->document().modified());
+}
+
 TEST_F(SelectorTest, SwitchFromCodeKeepsFocusCaretAndSelection)
 {
     auto* memo = window_->Memo_main;

@@ -98,6 +98,16 @@ TEST_F(StartupTest, TabWalksDriveBoxFolderListFileListMemoSelectorAndMarksNothin
     EXPECT_FALSE(window_->document().modified());
 }
 
+TEST_F(StartupTest, BeforeTheFirstShowNoItemIsSelectedAndTheMemoHasNoBars)
+{
+    Treadmain window;
+    EXPECT_EQ(window.RadioGroup->ItemIndex(), -1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(window.RadioGroup->item(i)->isChecked()) << i;
+    EXPECT_EQ(window.Memo_main->scrollBars(), ssNone);
+    EXPECT_EQ(window.Memo_main->memoText(), u"Memo_main");
+}
+
 TEST_F(StartupTest, CurrentFolderThatIsGoneFailsTheStart)
 {
     const fs::path doomed = temp_ / "doomed";
