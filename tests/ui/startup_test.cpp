@@ -9,6 +9,7 @@
 #include "radio_group.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QPushButton>
@@ -96,6 +97,20 @@ TEST_F(StartupTest, TabWalksDriveBoxFolderListFileListMemoSelectorAndMarksNothin
     // Passing through the lists picked nothing and Tab in the memo is no key press.
     EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
     EXPECT_FALSE(window_->document().modified());
+}
+
+// The IPA fonts are among the packages the build installs.
+TEST_F(StartupTest, WindowsFontNamesFallBackToTheIpaFonts)
+{
+    Treadmain window;
+    const QFontInfo window_font(window.font());
+    const QFontInfo memo_font(window.Memo_main->font());
+    EXPECT_EQ(window.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(window.Memo_main->font().family(), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(window_font.family(), "IPAPGothic");
+    EXPECT_EQ(memo_font.family(), "IPAMincho");
+    EXPECT_EQ(window_font.pixelSize(), 12);
+    EXPECT_EQ(memo_font.pixelSize(), 12);
 }
 
 TEST_F(StartupTest, BeforeTheFirstShowNoItemIsSelectedAndTheMemoHasNoBars)
