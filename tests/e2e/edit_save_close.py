@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""porlak on a real X display with a window manager: start it in a folder that holds
+one Shift-JIS file, pick the file, edit it, close the window, answer "save file?" with
+OK, and check the bytes that reach the disk.
+
+usage: edit_save_close.py PORLAK_BINARY SCREENSHOT_PNG"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from x_session import TestFailure, XSession, wait_for
+
+SCREEN_W, SCREEN_H = 1024, 768
+# Client coordinates of the controls in the window as it first opens (737 x 460).
+FIRST_FILE_ROW = (60, 141)
+MEMO_MIDDLE = (420, 230)
+SEAL_RED = (0xC8, 0x10, 0x2E)
+
+# LF-only breaks on disk; ～ and ① are CP932 codes (0x8160, 0x8740) that plain Shift_JIS
+# maps elsewhere or lacks, 表 ends in 0x5C, ｶﾅ are single-byte kana.
+ORIGINAL_TEXT = "日本語の表～①ｶﾅ\n二行目\n"
+TYPED_TEXT = "added line"
+PASTED_TEXT = "追加ソ表"
+SAVED_TEXT = ORIGINAL_TEXT + TYPED_TEXT + "\n" + PASTED_TEXT
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def icon_red_share(cardinals):
+    """Share of seal-red pixels in the largest image of a _NET_WM_ICON property."""
+    best, i = [], 0
+    while i + 2 <= len(cardinals):
+        width, height = cardinals[i], cardinals[i + 1]
+        pixels = cardinals[i + 2:i + 2 + width * height]
+        if len(pixels) > len(best):
+            best = pixels
+        i += 2 + width * height
+    if not best:
+        return 0.0
+    red = sum(1 for p in best
+              if p >> 24 > 200 and all(abs(((p >> s) & 0xFF) - c) < 40
+                                       for s, c in zip((16, 8, 0), SEAL_RED)))
+    return red / len(best)
+
+
+def check_window_placement(x, window):
+    info = x.window_info(window)
+    size = (int(info["Width"]), int(info["Height"]))
+    check(size == (737, 460), f"client area is {size[0]} x {size[1]}, not 737 x 460")
+    left, right, top, bottom = (x.cardinals(window, "_NET_FRAME_EXTENTS") or [0, 0, 0, 0])[:4]
+    outer_x = int(info["Absolute upper-left X"]) - left
+    outer_y = int(info["Absolute upper-left Y"]) - top
+    outer_w, outer_h = size[0] + left + right, size[1] + top + bottom
+    # The frame openbox draws is not the one the window guessed before it was mapped,
+    # so allow a few pixels around the exact centre.
+    off_x = outer_x + outer_w / 2 - SCREEN_W / 2
+    off_y = outer_y + outer_h / 2 - SCREEN_H / 2
+    check(abs(off_x) <= 8 and abs(off_y) <= 8,
+          f"window is not centred: its centre is off by {off_x:+.0f}, {off_y:+.0f}")
+
+
+def click(x, window, point):
+    x.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
+
+
+def activate(x, window):
+    def active():
+        if x.active_window() == window:
+            return True
+        x.run(["xdotool", "windowactivate", str(window)])
+        return False
+    wait_for(f"window {window} to take the focus", 10, active)
+
+
+def run(porlak, screenshot):
+    folder = tempfile.mkdtemp(prefix="porlak-e2e-")
+    try:
+        path = os.path.join(folder, "memo.txt")
+        original = ORIGINAL_TEXT.encode("cp932")
+        with open(path, "wb") as f:
+            f.write(original)
+        # Files the list must not offer, so the first row is memo.txt.
+        for name in ("notes.dat", ".hidden.txt"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"x")
+
+        with XSession(f"{SCREEN_W}x{SCREEN_H}x24") as x:
+            started = time.monotonic()
+            app = x.start([porlak], cwd=folder)
+
+            def mapped():
+                check(app.poll() is None, f"porlak exited at start with code {app.returncode}")
+                windows = x.visible_windows("porlak")
+                return windows if windows and all(
+                    x.window_info(w).get("Map State") == "IsViewable" for w in windows) else None
+            windows = wait_for("the porlak window", 20, mapped)
+            print(f"window mapped {1000 * (time.monotonic() - started):.0f} ms after start")
+            check(len(windows) == 1, f"{len(windows)} windows titled porlak")
+            window = windows[0]
+            check_window_placement(x, window)
+            share = icon_red_share(x.cardinals(window, "_NET_WM_ICON"))
+            check(share > 0.05, f"window icon is not porlak's (seal red share {share:.3f})")
+
+            click(x, window, FIRST_FILE_ROW)
+            click(x, window, MEMO_MIDDLE)
+            x.xdotool("key", "ctrl+a", "ctrl+c")
+            shown = wait_for("the memo's text on the clipboard", 10, x.clipboard)
+            check(shown.replace("\r\n", "\n") == ORIGINAL_TEXT,
+                  f"memo shows {shown!r}, not the file's text {ORIGINAL_TEXT!r}")
+
+            x.xdotool("key", "ctrl+End")
+            x.xdotool("type", "--delay", "20", TYPED_TEXT)
+            x.xdotool("key", "Return")
+            x.set_clipboard(PASTED_TEXT)
+            x.xdotool("key", "ctrl+v")
+
+            x.run(["wmctrl", "-i", "-c", str(window)], check=True)
+            box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
+            check(len(box) == 1, f"{len(box)} question boxes")
+            check(app.poll() is None, "porlak ended before the question was answered")
+            with open(path, "rb") as f:
+                check(f.read() == original, "the file changed before the question was answered")
+            x.screenshot(screenshot)
+            activate(x, box[0])
+            x.xdotool("key", "Return")
+
+            try:
+                code = app.wait(10)
+            except subprocess.TimeoutExpired:
+                raise TestFailure("porlak still runs 10 s after OK to the save question")
+            check(code == 0, f"porlak ended with exit code {code}")
+
+        with open(path, "rb") as f:
+            saved = f.read()
+        expected = SAVED_TEXT.replace("\n", "\r\n").encode("cp932")
+        check(saved == expected, f"saved bytes\n  {saved!r}\nexpected\n  {expected!r}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    try:
+        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
+    except TestFailure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    print(f"ok; screenshot in {sys.argv[2]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,175 @@
+"""A private X display (Xvfb) with openbox as window manager, and the small
+polling helpers a test needs to drive real windows on it.
+
+Every wait is bounded; everything started here is stopped on exit, also after a
+failure, so a broken run never leaves an X server behind."""
+
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "xclip", "wmctrl")
+POLL_SECONDS = 0.02
+
+
+class TestFailure(Exception):
+    pass
+
+
+def require_tools():
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        raise TestFailure("missing tools: " + " ".join(missing)
+                          + " (run scripts/install-deps.sh --test)")
+
+
+def wait_for(what, seconds, probe):
+    """Calls probe until it returns something truthy; returns that value."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out after {seconds} s waiting for {what}")
+        time.sleep(POLL_SECONDS)
+
+
+def stop(process, seconds=5):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(seconds)
+
+
+class XSession:
+    """Use as a context manager; `env` is the environment for programs on the display."""
+
+    def __init__(self, screen="1024x768x24"):
+        self.screen = screen
+        self.processes = []
+        self.home = None
+        self.env = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *_):
+        for process in reversed(self.processes):
+            stop(process)
+        if self.home:
+            shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+    def _start(self):
+        require_tools()
+        # A home of its own keeps openbox's and Qt's caches out of the user's.
+        self.home = tempfile.mkdtemp(prefix="porlak-x-home-")
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        display = self._start_xvfb()
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER")}
+        self.env.update(DISPLAY=f":{display}", HOME=self.home, XDG_RUNTIME_DIR=runtime,
+                        XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, "cache"))
+        self.start(["openbox", "--sm-disable"])
+        wait_for("openbox to manage the screen", 15,
+                 lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+
+    def _start_xvfb(self):
+        # -displayfd lets the server pick a free display and tell us when it is ready.
+        read_end, write_end = os.pipe()
+        try:
+            self.processes.append(subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            os.close(write_end)
+            write_end = -1
+            number = b""
+            deadline = time.monotonic() + 15
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                    raise TestFailure("Xvfb did not report a display within 15 s")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise TestFailure("Xvfb exited before reporting a display")
+                number += chunk
+            return int(number)
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+    def start(self, argv, **kwargs):
+        """Starts a program on the display; it is stopped when the session ends."""
+        process = subprocess.Popen(argv, env=self.env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def run(self, argv, input=None, check=False, seconds=10):
+        """Runs a short command on the display and returns its stdout as text."""
+        result = subprocess.run(argv, env=self.env, input=input, capture_output=True,
+                                timeout=seconds)
+        if check and result.returncode != 0:
+            raise TestFailure(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode(errors="replace")
+
+    def xdotool(self, *args):
+        return self.run(["xdotool", *args], check=True)
+
+    def visible_windows(self, title):
+        """Ids of the mapped windows whose title is exactly `title`."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"])
+        return [int(w) for w in out.split()]
+
+    def window_info(self, window):
+        """xwininfo's fields of one window, keyed by their labels."""
+        info = {}
+        for line in self.run(["xwininfo", "-id", str(window)], check=True).splitlines():
+            key, sep, value = line.strip().partition(": ")
+            if sep:
+                info[key] = value
+        return info
+
+    def active_window(self):
+        out = self.run(["xdotool", "getactivewindow"]).strip()
+        return int(out) if out.isdigit() else None
+
+    def cardinals(self, window, prop):
+        """The 32-bit values of a window property (empty when it is not set)."""
+        out = self.run(["xprop", "-id", str(window), "-f", prop, "32c", " = $0+\n", prop])
+        _, sep, values = out.partition(" = ")
+        return [int(v) for v in values.replace(",", " ").split()] if sep else []
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path], check=True, seconds=30)
+
+    def clipboard(self):
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"],
+                                env=self.env, capture_output=True, timeout=10)
+        return result.stdout.decode("utf-8", errors="replace") if result.returncode == 0 else None
+
+    def set_clipboard(self, text):
+        """Offers `text` on the clipboard until another program takes it over."""
+        owner = self.start(["xclip", "-quiet", "-i", "-selection", "clipboard",
+                            "-target", "UTF8_STRING"],
+                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        owner.stdin.write(text.encode("utf-8"))
+        owner.stdin.close()
+        wait_for("the clipboard to hold the new text", 10, lambda: self.clipboard() == text)
