@@ -83,10 +83,3 @@ TEST(CarriersInTextWidget, SurviveTheWidgetAndTheClipboard)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
