@@ -109,3 +109,30 @@ TEST_F(MemoTest, HorizontalBarReachesTheLongestLine)
     EXPECT_GT(bar->value(), 5000 * 3 - memo->viewport()->width());
     EXPECT_EQ(caret(), 6u + 5000u);
 }
+
+TEST_F(MemoTest, EndOfAWrappedRowStaysOnThatRow)
+{
+    // Japanese wraps without spaces, so a row's end is the very offset the next row starts at.
+    memo->setScrollBars(ssNone);
+    memo->setMemoText(std::u16string(100, u'\u3042'));
+    auto caretBox = [&] { return memo->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+    QRect start = caretBox();
+
+    keys("End");
+    std::size_t row_end = caret();
+    EXPECT_GT(row_end, 5u);
+    EXPECT_LT(row_end, 100u);
+    EXPECT_EQ(caretBox().top(), start.top());
+    EXPECT_GT(caretBox().left(), start.left() + 50);
+    keys("End");
+    EXPECT_EQ(caret(), row_end);
+    keys("Home");
+    EXPECT_EQ(caret(), 0u);
+
+    // The same offset reached from the next row belongs to that row.
+    keys("End Right Home");
+    EXPECT_EQ(caret(), row_end);
+    EXPECT_GT(caretBox().top(), start.top());
+    keys("'x'");
+    EXPECT_EQ(memo->memoText()[row_end], u'x');
+}

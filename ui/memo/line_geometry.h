@@ -15,13 +15,26 @@ class AdvanceTable;
 // place, before the cluster that no longer fits; spaces hang past the edge.
 std::vector<std::uint32_t> wrapLine(std::u16string_view line, qreal width, AdvanceTable& advances);
 
+// The rows again after [from, from + removed) of the line gave way to `inserted` units.
+// Rows well before the edit stay; wrapping resumes shortly before it and stops as soon as
+// a row starts where an old one did, past the edit, because every later row follows.
+std::vector<std::uint32_t> rewrapLine(std::u16string_view line, const std::vector<std::uint32_t>& old_rows,
+                                      std::size_t from, std::size_t removed, std::size_t inserted, qreal width,
+                                      AdvanceTable& advances);
+
 // A line too long to shape whole is drawn as segments of about `length` units, each
 // shaped on its own at the pen position the characters before it reach.
 struct LineSegments {
     std::vector<std::uint32_t> starts;
     std::vector<qreal> xs;
     qreal width = 0;
+    bool tabs = false;  // tabs depend on the pen position, so later segments can't just shift
 };
 LineSegments segmentLine(std::u16string_view line, std::size_t length, AdvanceTable& advances);
+
+// Updates the segments for an edit inside one segment, away from its edges, of a line
+// without tabs: the segment changes, later ones shift. False when they must be made anew.
+bool resegmentLine(LineSegments& segments, std::u16string_view line, std::size_t from, std::size_t removed,
+                   std::size_t inserted, std::size_t length, AdvanceTable& advances);
 
 }  // namespace porlak::memo

@@ -1,7 +1,9 @@
 #include "text_memo.h"
 
 #include "advance_table.h"
+#include "text_memo_accessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 
 TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
+    Q_UNUSED(factory_installed);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
@@ -114,6 +118,8 @@ void TextMemo::paintEvent(QPaintEvent*)
     qreal view_from = h_offset_ - margin_, view_to = view_from + viewport()->width();
     qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
     QPointF caret_point(-1, -1);
+    RowPos caret_row = caretRow();
+    bool caret_marked = show_caret || !preedit_.isEmpty();
 
     RowPos row = top_;
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
@@ -131,9 +137,9 @@ void TextMemo::paintEvent(QPaintEvent*)
             layout->draw(&painter, at, ranges);
 
             std::size_t column = caret_ - line_start;
-            bool caret_here = caret_ >= line_start + run.start &&
-                              (caret_ < line_start + run.end || (run.end == line_length && caret_ <= line_start + line_length));
-            if (caret_here && (show_caret || drop_pos_ != SIZE_MAX || !preedit_.isEmpty())) {
+            bool caret_here = row.line == caret_row.line && row.row == caret_row.row && column >= run.start &&
+                              (column < run.end || &run == &runs.back());
+            if (caret_here && caret_marked) {
                 caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
                 if (show_caret)
                     layout->drawCursor(&painter, at, int(column - run.start), 1);
@@ -220,11 +226,22 @@ void TextMemo::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
-QRect TextMemo::caretRect()
+QRect TextMemo::rectOf(std::size_t pos)
 {
-    RowPos caret = rowPosOf(caret_);
-    std::int64_t rows_down = globalRow(caret) - globalRow(top_);
+    pos = std::min(pos, buffer_.size());
+    std::int64_t rows_down = globalRow(pos == caret_ ? caretRow() : rowPosOf(pos)) - globalRow(top_);
+    if (rows_down < 0 || rows_down > visibleRows())
+        return QRect();
     int y = margin_ + int(rows_down) * line_height_;
-    int x = margin_ - h_offset_ + int(xOf(caret_));
-    return QRect(x, y, 1, line_height_);
+    qreal x = xOf(pos);
+    // A character's width, or a caret's at the end of a line.
+    qreal width = 1;
+    if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
+        width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
+    return QRect(margin_ - h_offset_ + int(x), y, int(width), line_height_);
+}
+
+void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
+{
+    QAccessible::updateAccessibility(&event);
 }

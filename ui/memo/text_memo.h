@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QAccessibleEvent;
 class QTextLayout;
 class QMimeData;
 
@@ -125,14 +126,18 @@ private:
     RowPos rowPosOf(std::size_t pos);
     std::vector<Run> runsOf(const RowPos& pos, qreal from_x, qreal to_x);
     std::shared_ptr<QTextLayout> layoutOf(const Run& run);
+    // The caret's row: where the caret is at the start of a wrapped row after End or a click
+    // past a row's end, it shows at the end of the row before.
+    RowPos caretRow();
+    qreal xIn(const RowPos& row, std::size_t pos);
     qreal xOf(std::size_t pos);
-    std::size_t positionIn(const RowPos& pos, qreal x);
-    std::size_t positionAt(QPoint point);
+    std::size_t positionIn(const RowPos& pos, qreal x, bool* after_row = nullptr);
+    std::size_t positionAt(QPoint point, bool* after_row = nullptr);
     int visibleRows() const;
     qreal lineWidth(std::size_t line);
     void updateScrollBars();
     void ensureCaretVisible();
-    void afterTextChange(std::size_t line, std::size_t removed_lines, std::size_t added_lines);
+    void afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines, std::size_t added_lines);
 
     // Units of the text (text_memo_text.cpp).
     std::size_t nextCluster(std::size_t pos) const;
@@ -149,7 +154,7 @@ private:
     void eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind = EditKind::Other);
     void undo();
     void redo();
-    void setCaret(std::size_t pos, bool keep_anchor);
+    void setCaret(std::size_t pos, bool keep_anchor, bool after_row = false);
     void moveCaret(Move move, bool keep_anchor);
     bool hasSelection() const { return caret_ != anchor_; }
     std::size_t selectionStart() const { return std::min(caret_, anchor_); }
@@ -166,7 +171,9 @@ private:
 
     // What assistive technology reads and sets.
     QString textRange(std::size_t from, std::size_t to) const;
-    QRect caretRect();
+    // Where a character is in the viewport; null when it is not in view.
+    QRect rectOf(std::size_t pos);
+    void tellAssistiveTechnology(QAccessibleEvent&& event);
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
@@ -176,6 +183,7 @@ private:
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
     std::size_t caret_ = 0, anchor_ = 0;
+    bool caret_after_row_ = false;
     qreal desired_x_ = -1;
 
     std::unique_ptr<porlak::memo::AdvanceTable> advances_;

@@ -1,6 +1,9 @@
 // Editing: changes to the text, the caret and selection, undo, the clipboard and keys.
 #include "text_memo.h"
 
+#include "wrap_rules.h"
+
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -48,7 +51,7 @@ void TextMemo::apply(const Edit& change)
     std::size_t line = buffer_.lineOf(change.pos);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
-    afterTextChange(line, countBreaks(change.removed), countBreaks(change.inserted));
+    afterTextChange(change, line, countBreaks(change.removed), countBreaks(change.inserted));
 }
 
 void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
@@ -62,6 +65,14 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     caret_ = caret_after;
     step.anchor_after = anchor_;
     step.caret_after = caret_;
+    if (QAccessible::isActive()) {
+        for (const Edit& change : edits) {
+            if (!change.removed.empty())
+                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), QString::fromStdU16String(change.removed)));
+            if (!change.inserted.empty())
+                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), QString::fromStdU16String(change.inserted)));
+        }
+    }
     step.edits = std::move(edits);
     undo_.record(std::move(step), kind);
     desired_x_ = -1;
@@ -134,14 +145,20 @@ void TextMemo::redo()
     emit userEdited();
 }
 
-void TextMemo::setCaret(std::size_t pos, bool keep_anchor)
+void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
 {
     caret_ = std::min(pos, buffer_.size());
+    caret_after_row_ = after_row;
     if (!keep_anchor)
         anchor_ = caret_;
     undo_.close();
     caret_shown_ = true;
     ensureCaretVisible();
+    if (QAccessible::isActive()) {
+        if (hasSelection())
+            tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(selectionStart()), int(selectionEnd())));
+        tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(caret_)));
+    }
 }
 
 void TextMemo::select(std::size_t anchor, std::size_t caret)
@@ -153,6 +170,7 @@ void TextMemo::select(std::size_t anchor, std::size_t caret)
 void TextMemo::moveCaret(Move move, bool keep_anchor)
 {
     std::size_t to = caret_;
+    bool after_row = false;
     bool vertical = move == Move::NextLine || move == Move::PrevLine || move == Move::NextPage ||
                     move == Move::PrevPage;
     if (vertical && desired_x_ < 0)
@@ -175,7 +193,7 @@ void TextMemo::moveCaret(Move move, bool keep_anchor)
     case Move::PrevLine:
     case Move::NextPage:
     case Move::PrevPage: {
-        RowPos row = rowPosOf(caret_);
+        RowPos row = caretRow();
         bool down = move == Move::NextLine || move == Move::NextPage;
         int steps = move == Move::NextLine || move == Move::PrevLine ? 1 : std::max(1, visibleRows() - 1);
         int moved = 0;
@@ -184,7 +202,7 @@ void TextMemo::moveCaret(Move move, bool keep_anchor)
         if (moved == 0)
             to = down ? buffer_.size() : 0;
         else
-            to = positionIn(row, desired_x_);
+            to = positionIn(row, desired_x_, &after_row);
         if (moved > 0 && steps > 1) {
             // A page key moves the view by as much as the caret.
             for (int i = 0; i < moved && (down ? nextRow(top_) : prevRow(top_)); ++i) {
@@ -193,19 +211,23 @@ void TextMemo::moveCaret(Move move, bool keep_anchor)
         break;
     }
     case Move::StartOfLine: {
-        RowPos row = rowPosOf(caret_);
+        RowPos row = caretRow();
         to = buffer_.lineStart(row.line) + rowStartColumn(row);
         break;
     }
     case Move::EndOfLine: {
-        RowPos row = rowPosOf(caret_);
+        RowPos row = caretRow();
         std::size_t line_start = buffer_.lineStart(row.line);
         std::uint32_t end = rowEndColumn(row);
         to = line_start + end;
-        // On a wrapped row the end is the next row's start; stop before a hanging space
-        // so the caret stays on this row.
-        if (end < buffer_.lineLength(row.line) && end > rowStartColumn(row))
-            to = prevCluster(line_start + end);
+        // A wrapped row ends where the next begins: stop before a space that hangs at its
+        // end, or else stay at the end of this row rather than the start of the next.
+        if (end < buffer_.lineLength(row.line)) {
+            if (end > rowStartColumn(row) && porlak::memo::hangsAtRowEnd(buffer_.at(to - 1)))
+                --to;
+            else
+                after_row = true;
+        }
         break;
     }
     case Move::StartOfText:
@@ -217,7 +239,7 @@ void TextMemo::moveCaret(Move move, bool keep_anchor)
     }
     if (!vertical)
         desired_x_ = -1;
-    setCaret(to, keep_anchor);
+    setCaret(to, keep_anchor, after_row);
     if (keep_anchor)
         publishSelection();
 }

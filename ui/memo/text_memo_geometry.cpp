@@ -28,6 +28,8 @@ int clampToInt(std::int64_t value)
 }  // namespace
 
 using porlak::memo::AdvanceTable;
+using porlak::memo::resegmentLine;
+using porlak::memo::rewrapLine;
 using porlak::memo::segmentLine;
 using porlak::memo::wrapLine;
 
@@ -211,9 +213,16 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
     return layout;
 }
 
-qreal TextMemo::xOf(std::size_t pos)
+TextMemo::RowPos TextMemo::caretRow()
 {
-    RowPos at = rowPosOf(pos);
+    RowPos at = rowPosOf(caret_);
+    if (caret_after_row_ && at.row > 0 && caret_ - buffer_.lineStart(at.line) == rowStartColumn(at))
+        --at.row;
+    return at;
+}
+
+qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
+{
     auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
     Run run{at.line, rowStartColumn(at), rowEndColumn(at), 0};
     if (const auto* parts = segments(at.line)) {
@@ -226,7 +235,12 @@ qreal TextMemo::xOf(std::size_t pos)
     return run.x + layoutOf(run)->lineAt(0).cursorToX(int(column - run.start));
 }
 
-std::size_t TextMemo::positionIn(const RowPos& pos, qreal x)
+qreal TextMemo::xOf(std::size_t pos)
+{
+    return xIn(pos == caret_ ? caretRow() : rowPosOf(pos), pos);
+}
+
+std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
 {
     std::vector<Run> runs = runsOf(pos, x, x);
     const Run* hit = &runs.front();
@@ -236,21 +250,27 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x)
     std::shared_ptr<QTextLayout> layout = layoutOf(*hit);
     QTextLine line = layout->lineAt(0);
     int column = line.isValid() ? line.xToCursor(x - hit->x) : 0;
-    std::size_t at = buffer_.lineStart(pos.line) + hit->start + std::size_t(std::max(column, 0));
-    // The end of a wrapped row is the start of the next: step back so the caret stays on
-    // the row the pointer is on.
+    std::size_t line_start = buffer_.lineStart(pos.line);
+    std::size_t at = line_start + hit->start + std::size_t(std::max(column, 0));
+    // Past the end of a wrapped row is its end, which is the offset the next row starts at.
     std::uint32_t row_end = rowEndColumn(pos);
-    if (row_end < buffer_.lineLength(pos.line) && at >= buffer_.lineStart(pos.line) + row_end && at > 0)
-        at = prevCluster(buffer_.lineStart(pos.line) + row_end);
+    bool past_end = row_end < buffer_.lineLength(pos.line) && at >= line_start + row_end;
+    if (past_end)
+        at = line_start + row_end;
+    if (after_row)
+        *after_row = past_end;
     return at;
 }
 
-std::size_t TextMemo::positionAt(QPoint point)
+std::size_t TextMemo::positionAt(QPoint point, bool* after_row)
 {
     RowPos pos = top_;
     for (int y = margin_ + line_height_; y <= point.y() && nextRow(pos); y += line_height_) {
     }
-    return positionIn(pos, point.x() - margin_ + h_offset_);
+    // Above the text, as when selecting by dragging upwards out of view.
+    for (int y = margin_; y > point.y() && prevRow(pos); y -= line_height_) {
+    }
+    return positionIn(pos, point.x() - margin_ + h_offset_, after_row);
 }
 
 int TextMemo::visibleRows() const
@@ -297,7 +317,7 @@ void TextMemo::scrollContentsBy(int, int)
 
 void TextMemo::ensureCaretVisible()
 {
-    RowPos caret = rowPosOf(caret_);
+    RowPos caret = caretRow();
     int rows = visibleRows();
     std::int64_t caret_row = globalRow(caret);
     std::int64_t top_row = globalRow(top_);
@@ -321,7 +341,8 @@ void TextMemo::ensureCaretVisible()
     viewport()->update();
 }
 
-void TextMemo::afterTextChange(std::size_t line, std::size_t removed_lines, std::size_t added_lines)
+void TextMemo::afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines,
+                               std::size_t added_lines)
 {
     // Other lines keep their shaped runs unless lines moved.
     if (removed_lines == added_lines) {
@@ -346,7 +367,29 @@ void TextMemo::afterTextChange(std::size_t line, std::size_t removed_lines, std:
         }
         cache.swap(moved);
     };
-    if (removed_lines == added_lines) {
+    if (removed_lines == 0 && added_lines == 0) {
+        // An edit within one line: its rows and segments change only around the edit.
+        std::size_t line_start = buffer_.lineStart(line);
+        std::size_t from = change.pos - line_start;
+        auto wrapped = wraps_.find(line);
+        auto segmented = segments_.find(line);
+        if (wrapped != wraps_.end() || segmented != segments_.end()) {
+            std::u16string text = buffer_.slice(line_start, buffer_.lineLength(line));
+            if (wrapped != wraps_.end()) {
+                wrapped->second = rewrapLine(text, wrapped->second, from, change.removed.size(),
+                                             change.inserted.size(), wrap_width_, *advances_);
+                rows_.set(line, std::int32_t(wrapped->second.size()));
+            }
+            if (segmented != segments_.end()) {
+                if (text.size() > kWholeLine &&
+                    resegmentLine(segmented->second, text, from, change.removed.size(), change.inserted.size(),
+                                  kSegment, *advances_))
+                    max_width_ = std::max(max_width_, segmented->second.width);
+                else
+                    segments_.erase(segmented);
+            }
+        }
+    } else if (removed_lines == added_lines) {
         for (std::size_t i = line; i <= line + removed_lines; ++i) {
             wraps_.erase(i);
             segments_.erase(i);
@@ -361,7 +404,8 @@ void TextMemo::afterTextChange(std::size_t line, std::size_t removed_lines, std:
         if (added_lines > 0)
             rows_.insertLines(line + 1, added_lines, 1);
         for (std::size_t i = line; i <= line + added_lines; ++i)
-            rows_.set(i, guessRows(i));
+            if (!wraps_.count(i))
+                rows_.set(i, guessRows(i));
     }
     if (top_.line >= buffer_.lineCount())
         top_ = {buffer_.lineCount() - 1, 0};

@@ -54,7 +54,11 @@ QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return int(Qt::ImhMultiLine);
     case Qt::ImCursorRectangle:
     case Qt::ImAnchorRectangle:
-        return QRect(self->caretRect().translated(viewport()->pos()));
+        {
+        QRect caret = self->rectOf(caret_);
+        return QRect(caret.isNull() ? QRect(0, 0, 1, line_height_) : QRect(caret.topLeft(), QSize(1, line_height_)))
+            .translated(viewport()->pos());
+    }
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:

@@ -28,7 +28,8 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     click_pending_ = true;
-    std::size_t at = positionAt(point);
+    bool after_row = false;
+    std::size_t at = positionAt(point, &after_row);
     bool extend = event->modifiers() & Qt::ShiftModifier;
     if (!extend && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
         drag_pending_ = true;
@@ -36,7 +37,7 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
         return;
     }
     desired_x_ = -1;
-    setCaret(at, extend);
+    setCaret(at, extend, after_row);
     selecting_ = true;
 }
 
@@ -52,8 +53,11 @@ void TextMemo::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
-    if (selecting_)
-        setCaret(positionAt(point), true);
+    if (selecting_) {
+        bool after_row = false;
+        std::size_t at = positionAt(point, &after_row);
+        setCaret(at, true, after_row);
+    }
 }
 
 void TextMemo::mouseReleaseEvent(QMouseEvent* event)

@@ -1,0 +1,114 @@
+#include "memo_fixture.h"
+
+#include "advance_table.h"
+#include "line_geometry.h"
+#include "wrap_rules.h"
+
+#include <random>
+
+namespace {
+
+using porlak::memo::AdvanceTable;
+using porlak::memo::wrapLine;
+
+struct WrapCase {
+    const char16_t* line;
+    const char16_t* fits;  // the row is as wide as this text
+    std::vector<std::uint32_t> rows;
+};
+
+const WrapCase kWraps[] = {
+    // Latin text breaks after spaces; the spaces hang at the end of the row.
+    {u"aaa bbb ccc", u"aaa bb", {0, 4, 8}},
+    {u"aaa   bbb", u"aaa b", {0, 6}},
+    // A word longer than the row breaks where it no longer fits.
+    {u"aaaaaaaaaa", u"aaaa", {0, 4, 8}},
+    // Japanese breaks between any two characters, but no row starts with 。 or ends with 「.
+    {u"\u3042\u3042\u3042\u3042\u3042", u"\u3042\u3042", {0, 2, 4}},
+    {u"\u3042\u3042\u3002\u3042", u"\u3042\u3042", {0, 1, 3}},
+    {u"\u3042\u300C\u3042\u3042", u"\u3042\u3042", {0, 1, 3}},
+    // A character is never parted from the selector after it.
+    {u"\u3042\uFFFD\uFE00\u3042", u"\u3042", {0, 1, 3}},
+    {u"aa\uFFFD\U000E0100", u"aa", {0, 2}},
+    // A line that fits is one row, and so is the empty line.
+    {u"ab", u"abc", {0}},
+    {u"", u"a", {0}},
+};
+
+}  // namespace
+
+class Wrapping : public MemoTest, public testing::WithParamInterface<WrapCase> {};
+
+TEST_P(Wrapping, BreaksRowsAtAllowedPlaces)
+{
+    const WrapCase& c = GetParam();
+    AdvanceTable advances(memo->font(), memo->viewport());
+    qreal width = advances.advanceOver(c.fits, 0) + 0.5;
+    EXPECT_EQ(wrapLine(c.line, width, advances), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, Wrapping, testing::ValuesIn(kWraps));
+
+namespace {
+
+// Japanese, Latin words, spaces, marks with selectors and surrogate pairs, mixed.
+std::u16string randomText(std::mt19937& random, std::size_t length)
+{
+    static const std::u16string kPieces[] = {u"\u3042", u"\u65E5", u"ab", u"word", u" ", u"   ", u"\u3002",
+                                             u"\u300C", u"\uFFFD\uFE00", u"\uFFFD\U000E0100", u"\U0001F600"};
+    std::u16string text;
+    while (text.size() < length)
+        text += kPieces[random() % std::size(kPieces)];
+    return text;
+}
+
+}  // namespace
+
+TEST_F(MemoTest, RewrappingAroundAnEditGivesTheRowsOfAFullWrap)
+{
+    std::mt19937 random(11);
+    AdvanceTable advances(memo->font(), memo->viewport());
+    for (qreal width : {40.0, 97.0, 300.0}) {
+        std::u16string line = randomText(random, 3000);
+        std::vector<std::uint32_t> rows = wrapLine(line, width, advances);
+        for (int round = 0; round < 200; ++round) {
+            std::size_t from = random() % (line.size() + 1);
+            while (from < line.size() && !porlak::memo::isClusterStart(line, from))
+                ++from;
+            std::size_t removed = std::min<std::size_t>(line.size() - from, random() % 3 == 0 ? random() % 40 : 0);
+            while (from + removed < line.size() && !porlak::memo::isClusterStart(line, from + removed))
+                ++removed;
+            std::u16string inserted = randomText(random, random() % 6);
+            line.replace(from, removed, inserted);
+            rows = porlak::memo::rewrapLine(line, rows, from, removed, inserted.size(), width, advances);
+            ASSERT_EQ(rows, wrapLine(line, width, advances)) << "width " << width << " round " << round;
+        }
+    }
+}
+
+TEST_F(MemoTest, ShiftedSegmentsStartWhereTheirTextDoes)
+{
+    std::mt19937 random(5);
+    AdvanceTable advances(memo->font(), memo->viewport());
+    std::u16string line = randomText(random, 5000);
+    porlak::memo::LineSegments segments = porlak::memo::segmentLine(line, 256, advances);
+    int shifted = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::size_t from = random() % line.size();
+        while (from < line.size() && !porlak::memo::isClusterStart(line, from))
+            ++from;
+        std::u16string inserted = randomText(random, 1 + random() % 3);
+        line.insert(from, inserted);
+        if (porlak::memo::resegmentLine(segments, line, from, 0, inserted.size(), 256, advances))
+            ++shifted;
+        else
+            segments = porlak::memo::segmentLine(line, 256, advances);
+        for (std::size_t k = 0; k < segments.starts.size(); ++k) {
+            ASSERT_TRUE(porlak::memo::isClusterStart(line, segments.starts[k]));
+            ASSERT_NEAR(segments.xs[k], advances.advanceOver(std::u16string_view(line).substr(0, segments.starts[k]), 0),
+                        0.01);
+        }
+        ASSERT_NEAR(segments.width, advances.advanceOver(line, 0), 0.01);
+    }
+    EXPECT_GT(shifted, 200) << "most edits only shift the later segments";
+}

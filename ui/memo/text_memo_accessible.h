@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class TextMemo;
+
+// What screen readers see of the memo: an editable multi-line text whose characters,
+// lines, caret and selection they can read and set, as with Qt's own text widgets. Every
+// answer looks only at the part of the text it is about, so a huge text stays cheap.
+class TextMemoAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
+public:
+    explicit TextMemoAccessible(QWidget* widget);
+
+    static QAccessibleInterface* create(const QString& class_name, QObject* object);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text which) const override;
+
+    void selection(int index, int* start, int* end) const override;
+    int selectionCount() const override;
+    void addSelection(int start, int end) override;
+    void removeSelection(int index) override;
+    void setSelection(int index, int start, int end) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int start, int end) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int start, int end) override;
+    QString attributes(int offset, int* start, int* end) const override;
+
+    void deleteText(int start, int end) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int start, int end, const QString& text) override;
+
+private:
+    TextMemo* memo() const;
+    // The piece of text of the given kind around offset.
+    void unitAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const;
+};
