@@ -17,7 +17,7 @@ from x_session import TestFailure, XSession, wait_for
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates of the controls in the window as it first opens (737 x 460).
 FIRST_FILE_ROW = (60, 141)
-MEMO_MIDDLE = (420, 230)
+MEMO_POINT = (240, 60)  # clear of the question box, which opens over the middle
 SEAL_RED = (0xC8, 0x10, 0x2E)
 
 # LF-only breaks on disk; ～ and ① are CP932 codes (0x8160, 0x8740) that plain Shift_JIS
@@ -109,7 +109,7 @@ def run(porlak, screenshot):
             check(share > 0.05, f"window icon is not porlak's (seal red share {share:.3f})")
 
             click(x, window, FIRST_FILE_ROW)
-            click(x, window, MEMO_MIDDLE)
+            click(x, window, MEMO_POINT)
             x.xdotool("key", "ctrl+a", "ctrl+c")
             shown = wait_for("the memo's text on the clipboard", 10, x.clipboard)
             check(shown.replace("\r\n", "\n") == ORIGINAL_TEXT,
@@ -128,6 +128,9 @@ def run(porlak, screenshot):
             with open(path, "rb") as f:
                 check(f.read() == original, "the file changed before the question was answered")
             x.screenshot(screenshot)
+            # The question is modal: a click and a key aimed at the memo must not reach it.
+            click(x, window, MEMO_POINT)
+            x.xdotool("type", "Z")
             activate(x, box[0])
             x.xdotool("key", "Return")
 
