@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3)
+  packages+=(clang xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
 fi
 
 missing=()
