@@ -59,6 +59,8 @@ public:
     std::size_t caretPosition() const { return caret_; }
     std::size_t anchorPosition() const { return anchor_; }
     void select(std::size_t anchor, std::size_t caret);
+    // How many screen rows the line takes: 1 without wrapping.
+    std::int64_t rowCount(std::size_t line);
 
 signals:
     // The left button went down and up inside the text area; of a double click only the first.
@@ -116,7 +118,6 @@ private:
     std::int32_t guessRows(std::size_t line) const;
     const std::vector<std::uint32_t>& rowStarts(std::size_t line);
     const LineSegments* segments(std::size_t line);
-    std::int64_t rowCount(std::size_t line);
     bool nextRow(RowPos& pos);
     bool prevRow(RowPos& pos);
     std::int64_t globalRow(const RowPos& pos) const;
