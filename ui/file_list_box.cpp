@@ -1,9 +1,8 @@
 #include "file_list_box.h"
 
+#include "file_list_model.h"
 #include "list_item_delegate.h"
-#include "qt_text.h"
 
-#include <QByteArray>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -13,9 +12,14 @@ namespace {
 constexpr int kItemHeight = 16;
 }
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), mask_(kTextFileMask)
+FileListBox::FileListBox(QWidget* parent)
+    : QListView(parent),
+      mask_(kTextFileMask),
+      model_(new FileListModel(style()->standardIcon(QStyle::SP_FileIcon), this))
 {
+    setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setIconSize(QSize(kItemHeight, kItemHeight));
     setItemDelegate(new ListItemDelegate(kItemHeight, this));
@@ -24,39 +28,38 @@ FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), mask_(kTextFile
 void FileListBox::setDirectory(const std::filesystem::path& folder,
                                const std::vector<std::string>& files)
 {
-    const QIcon glyph = style()->standardIcon(QStyle::SP_FileIcon);
-    {
-        const QSignalBlocker quiet(this);
-        clear();
-        announced_row_ = -1;
-        directory_ = folder;
-        for (const std::string& name : files) {
-            if (!mask_.matches(name))
-                continue;
-            auto* item = new QListWidgetItem(glyph, display_text(name), this);
-            item->setData(Qt::UserRole, QByteArray(name.data(), qsizetype(name.size())));
-        }
-    }
+    std::vector<std::string> shown;
+    for (const std::string& name : files)
+        if (mask_.matches(name))
+            shown.push_back(name);
+    announced_row_ = -1;
+    directory_ = folder;
+    model_->setNames(std::move(shown));
     emit changed();
 }
 
 std::filesystem::path FileListBox::FileName() const
 {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    if (selected.isEmpty())
+    const int row = selectedRow();
+    if (row < 0)
         return {};
-    const QByteArray name = selected.front()->data(Qt::UserRole).toByteArray();
-    return directory_ / std::string(name.constData(), std::size_t(name.size()));
+    return directory_ / model_->names()[std::size_t(row)];
 }
 
-std::vector<std::string> FileListBox::entryNames() const
+const std::vector<std::string>& FileListBox::entryNames() const
 {
-    std::vector<std::string> names;
-    for (int row = 0; row < count(); ++row) {
-        const QByteArray name = item(row)->data(Qt::UserRole).toByteArray();
-        names.emplace_back(name.constData(), std::size_t(name.size()));
-    }
-    return names;
+    return model_->names();
+}
+
+int FileListBox::count() const
+{
+    return model_->rowCount();
+}
+
+int FileListBox::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex& index,
@@ -64,7 +67,7 @@ QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIn
 {
     // Qt lets Ctrl+click or Ctrl+Space take the selection away; a file list always
     // keeps its selected entry.
-    const auto flags = QListWidget::selectionCommand(index, event);
+    const auto flags = QListView::selectionCommand(index, event);
     if (flags & QItemSelectionModel::Deselect)
         return QItemSelectionModel::NoUpdate;
     return flags;
@@ -72,11 +75,11 @@ QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIn
 
 void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    QListWidget::selectionChanged(selected, deselected);
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.isEmpty() || rows.front().row() == announced_row_)
+    QListView::selectionChanged(selected, deselected);
+    const int row = selectedRow();
+    if (row < 0 || row == announced_row_)
         return;
-    announced_row_ = rows.front().row();
+    announced_row_ = row;
     emit changed();
 }
 
@@ -85,7 +88,7 @@ void FileListBox::focusInEvent(QFocusEvent* event)
     // Qt makes the first entry current when the list gets the focus; here an entry
     // becomes current only when the user picks it, so the first Down picks the first.
     const bool had_current = currentIndex().isValid();
-    QListWidget::focusInEvent(event);
+    QListView::focusInEvent(event);
     if (!had_current)
         selectionModel()->clearCurrentIndex();
 }
@@ -97,7 +100,7 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QListWidget::mousePressEvent(event);
+    QListView::mousePressEvent(event);
 }
 
 }  // namespace porlak

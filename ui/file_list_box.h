@@ -2,7 +2,7 @@
 
 #include "file_mask.h"
 
-#include <QListWidget>
+#include <QListView>
 
 #include <filesystem>
 #include <string>
@@ -10,13 +10,15 @@
 
 namespace porlak {
 
+class FileListModel;
+
 // The browser's list of the files in one folder that match its mask. Entries keep
 // their names' real bytes, so a name that is not valid UTF-8 still opens.
 //
 // changed() comes after every folder read (with nothing selected) and whenever the
 // user moves the selection to another entry; clicking the selected entry, giving the
 // list the focus or clicking empty space raises nothing and changes nothing.
-class FileListBox : public QListWidget {
+class FileListBox : public QListView {
     Q_OBJECT
 
 public:
@@ -30,7 +32,10 @@ public:
     // The selected entry's full path; empty when nothing is selected.
     std::filesystem::path FileName() const;
     // The entries' names as bytes, in the list's order.
-    std::vector<std::string> entryNames() const;
+    const std::vector<std::string>& entryNames() const;
+    int count() const;
+    // The selected entry's row, or -1.
+    int selectedRow() const;
 
 signals:
     void changed();
@@ -44,6 +49,7 @@ protected:
 
 private:
     FileMask mask_;
+    FileListModel* model_;
     std::filesystem::path directory_;
     int announced_row_ = -1;
 };

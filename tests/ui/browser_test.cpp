@@ -40,7 +40,7 @@ TEST_F(BrowserTest, OffersMatchingPlainFilesOnlySortedByName)
 {
     EXPECT_EQ(window_->FileListBox->entryNames(),
               (std::vector<std::string>{"a.txt", "b.TXT", "c.htm", "d.rtf"}));
-    EXPECT_FALSE(window_->FileListBox->item(0)->icon().isNull());
+    EXPECT_FALSE(window_->FileListBox->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
 TEST_F(BrowserTest, ChangeComesWhenTheSelectionMovesToAnotherEntryOnly)
@@ -98,7 +98,7 @@ TEST_F(BrowserTest, ClickInFolderListOnlySelectsDoubleClickOrEnterOpens)
     EXPECT_EQ(window_->FileListBox->directory(), temp_ / "sub");
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"inner.txt"}));
     EXPECT_EQ(changes_->count(), 1);
-    EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
+    EXPECT_TRUE(window_->FileListBox->selectedRow() == -1);
 
     // The way back up: the parent is listed above the folder, one step less indented.
     const int parent_row = folders->currentRow() - 1;

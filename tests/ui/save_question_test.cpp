@@ -175,7 +175,7 @@ TEST_F(SaveQuestionTest, NonUtf8NamesListOpenAndSaveByTheirBytes)
     ASSERT_EQ(window_->FileListBox->directory(), temp_ / folder);
     EXPECT_EQ(window_->DirectoryListBox->currentItem()->text(), QStringLiteral("テスト"));
     ASSERT_EQ(window_->FileListBox->count(), 1);
-    EXPECT_EQ(window_->FileListBox->item(0)->text(), QStringLiteral("日本.txt"));
+    EXPECT_EQ(window_->FileListBox->model()->index(0, 0).data().toString(), QStringLiteral("日本.txt"));
 
     clickFile(file);
     EXPECT_EQ(memoText(), u"あい");

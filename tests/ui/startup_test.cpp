@@ -46,7 +46,7 @@ TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
     EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
     EXPECT_EQ(window_->FileListBox->directory(), temp_.path());
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
+    EXPECT_TRUE(window_->FileListBox->selectedRow() == -1);
     EXPECT_TRUE(window_->FileListBox->FileName().empty());
     const auto& drive = window_->DriveComboBox->mountPoints()[std::size_t(window_->DriveComboBox->currentIndex())];
     EXPECT_EQ(window_->DriveComboBox->driveFolder(window_->DriveComboBox->currentIndex()), temp_.path());
@@ -95,7 +95,7 @@ TEST_F(StartupTest, TabWalksDriveBoxFolderListFileListMemoSelectorAndMarksNothin
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), window_->Memo_main);
     // Passing through the lists picked nothing and Tab in the memo is no key press.
-    EXPECT_TRUE(window_->FileListBox->selectedItems().isEmpty());
+    EXPECT_TRUE(window_->FileListBox->selectedRow() == -1);
     EXPECT_FALSE(window_->document().modified());
 }
 

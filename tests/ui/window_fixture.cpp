@@ -60,7 +60,7 @@ int WindowFixture::folderRow(const std::string& name) const
 void WindowFixture::clickFile(const std::string& name, Qt::KeyboardModifiers modifiers)
 {
     auto* list = window_->FileListBox;
-    const QRect bounds = list->visualItemRect(list->item(fileRow(name)));
+    const QRect bounds = list->visualRect(list->model()->index(fileRow(name), 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, bounds.center());
 }
 
