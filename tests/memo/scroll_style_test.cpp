@@ -136,3 +136,24 @@ TEST_F(MemoTest, EndOfAWrappedRowStaysOnThatRow)
     keys("'x'");
     EXPECT_EQ(memo->memoText()[row_end], u'x');
 }
+
+TEST_F(MemoTest, WheelScrollsEvenWithoutBars)
+{
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"line\n";
+    for (TScrollStyle style : {ssNone, ssBoth}) {
+        memo->setScrollBars(style);
+        memo->setMemoText(text);
+        keys("Down Down Down Down Down Down Down Down");
+        QRect before = memo->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QPoint at(20, 20);
+        QWheelEvent wheel(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo->viewport(), &wheel);
+        EXPECT_GT(memo->verticalScrollBar()->value(), 0) << style;
+        int lines = QApplication::wheelScrollLines();
+        EXPECT_EQ(memo->inputMethodQuery(Qt::ImCursorRectangle).toRect().top(), before.top() - lines * before.height())
+            << "the caret's line moved up with the text";
+    }
+}

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -36,6 +37,10 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
+    if (!preedit_.isEmpty()) {
+        preedit_.clear();
+        QGuiApplication::inputMethod()->reset();
+    }
     buffer_.assign(std::move(text));
     caret_ = anchor_ = 0;
     desired_x_ = -1;
@@ -105,6 +110,9 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
 
 void TextMemo::paintEvent(QPaintEvent*)
 {
+    // A row reached by the scroll bar is counted on guessed heights; now that the line is
+    // wrapped for real it may have fewer rows.
+    top_.row = std::min(top_.row, rowCount(top_.line) - 1);
     QPainter painter(viewport());
     const QPalette& colours = palette();
     painter.setPen(colours.color(QPalette::Text));

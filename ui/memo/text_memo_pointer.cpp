@@ -7,12 +7,16 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QInputMethod>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
 void TextMemo::mousePressEvent(QMouseEvent* event)
 {
+    // Text still being composed is typed before the caret moves away from it.
+    if (!preedit_.isEmpty())
+        QGuiApplication::inputMethod()->commit();
     QPoint point = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -107,7 +111,13 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
     add(tr("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
     menu.addSeparator();
     add(tr("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
-    menu.exec(event->globalPos());
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        QRect caret = rectOf(caret_);
+        if (!caret.isNull())
+            at = viewport()->mapToGlobal(caret.bottomLeft());
+    }
+    menu.exec(at);
 }
 
 void TextMemo::startDrag()
