@@ -7,10 +7,12 @@
 
 namespace {
 
-void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
+                      modifiers);
     QApplication::sendEvent(target, &event);
 }
 
@@ -51,6 +53,26 @@ TEST_F(MemoTest, ClickPlacesTheCaretAndDoubleClickSelectsAWord)
     mouse(area, QEvent::MouseButtonDblClick, {x, 8});
     mouse(area, QEvent::MouseButtonRelease, {x, 8});
     EXPECT_EQ(state(), "alpha [beta| gamma");
+}
+
+TEST_F(MemoTest, DraggingAndShiftClickSelect)
+{
+    memo->setMemoText(u"alpha beta\ngamma");
+    QWidget* area = memo->viewport();
+    QFontMetrics metrics(memo->font());
+    int second_row = 4 + metrics.height() + metrics.height() / 2;
+    QPoint after_al(4 + metrics.horizontalAdvance("al"), 8);
+    QPoint after_gam(4 + metrics.horizontalAdvance("gam"), second_row);
+    mouse(area, QEvent::MouseButtonPress, after_al);
+    mouse(area, QEvent::MouseMove, after_gam);
+    mouse(area, QEvent::MouseButtonRelease, after_gam);
+    EXPECT_EQ(state(), "al[pha beta\ngam|ma");
+
+    mouse(area, QEvent::MouseButtonPress, {4 + metrics.horizontalAdvance("alpha b"), 8});
+    mouse(area, QEvent::MouseButtonRelease, {4 + metrics.horizontalAdvance("alpha b"), 8});
+    mouse(area, QEvent::MouseButtonPress, after_gam, Qt::LeftButton, Qt::ShiftModifier);
+    mouse(area, QEvent::MouseButtonRelease, after_gam, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(state(), "alpha b[eta\ngam|ma");
 }
 
 TEST_F(MemoTest, EveryKeyButTabIsReported)
