@@ -21,14 +21,16 @@ std::string random_name()
     return name;
 }
 
+constexpr int kNameAttempts = 100;
+
 // Gives an anonymous file a name in its folder, without replacing anything there.
-int link_anonymous(int fd, const std::filesystem::path& folder, std::string& name)
+int link_anonymous(int fd, int folder, std::string& name)
 {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = (folder / random_name()).native();
-        if (::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string candidate = random_name();
+        if (::linkat(fd, "", folder, candidate.c_str(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name = candidate;
             return 0;
         }
@@ -41,7 +43,7 @@ int link_anonymous(int fd, const std::filesystem::path& folder, std::string& nam
 }  // namespace
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : folder_(std::move(other.folder_)), fd_(other.fd_.release()), name_(std::move(other.name_))
+    : folder_(std::move(other.folder_)), fd_(std::move(other.fd_)), name_(std::move(other.name_))
 {
     other.name_.clear();
 }
@@ -49,33 +51,42 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
 TemporaryFile::~TemporaryFile()
 {
     if (!name_.empty())
-        ::unlink(name_.c_str());
+        ::unlinkat(folder_.get(), name_.c_str(), 0);
 }
 
 int TemporaryFile::create(const std::filesystem::path& folder)
 {
-    folder_ = folder;
-    fd_ = FileDescriptor(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    // O_PATH: a folder the user may write but not list still takes the file.
+    folder_ = FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_.valid())
+        return errno;
+    fd_ = FileDescriptor(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (fd_.valid())
         return 0;
     // Not every file system has anonymous files; then the file gets its hidden name now.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         return errno;
-    std::string pattern = (folder / ".porlak-XXXXXX").native();
-    fd_ = FileDescriptor(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd_.valid())
-        return errno;
-    name_ = pattern;
-    return 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string candidate = random_name();
+        fd_ = FileDescriptor(
+            ::openat(folder_.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd_.valid()) {
+            name_ = std::move(candidate);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
 }
 
 int TemporaryFile::replace(const std::filesystem::path& target)
 {
     if (name_.empty()) {
-        if (int error = link_anonymous(fd_.get(), folder_, name_))
+        if (int error = link_anonymous(fd_.get(), folder_.get(), name_))
             return error;
     }
-    if (::rename(name_.c_str(), target.c_str()) != 0)
+    if (::renameat(folder_.get(), name_.c_str(), folder_.get(), target.filename().c_str()) != 0)
         return errno;
     name_.clear();
     return fd_.reset() != 0 ? errno : 0;

@@ -10,7 +10,8 @@ namespace porlak {
 // A new file in a folder that takes the place of a file there once it is complete.
 // Where the file system allows, it has no name until then, so a crash while it is
 // written leaves nothing behind; otherwise it has a hidden name that is removed unless
-// the file took its place.
+// the file took its place. Names are made relative to the open folder, so a hidden
+// name longer than the target's still works in a folder near the path limit.
 class TemporaryFile {
 public:
     TemporaryFile() = default;
@@ -21,13 +22,14 @@ public:
     // 0 on success, else the errno of the failure.
     int create(const std::filesystem::path& folder);
     int fd() const { return fd_.get(); }
-    // Renames the file over target and closes it. 0 on success, else the errno.
+    // Renames the file over target, an entry of the folder, and closes it. 0 on
+    // success, else the errno.
     int replace(const std::filesystem::path& target);
 
 private:
-    std::filesystem::path folder_;
+    FileDescriptor folder_;
     FileDescriptor fd_;
-    std::string name_;  // empty while the file has no name
+    std::string name_;  // in the folder; empty while the file has no name
 };
 
 }  // namespace porlak
