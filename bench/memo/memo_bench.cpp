@@ -25,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,6 +37,13 @@ namespace fs = std::filesystem;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long peakResidentBytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024;
 }
 
 long residentBytes()
@@ -245,6 +253,7 @@ void runBig(const fs::path& file, bool ours)
     editor->paint();
     results["load_paint_s"] = secondsSince(start);
     results["bytes_per_byte"] = double(residentBytes() - before) / double(fs::file_size(file));
+    results["peak_bytes_per_byte"] = double(peakResidentBytes() - before) / double(fs::file_size(file));
 
     std::size_t size = editor->textSize();
     int presses = ours ? 300 : 100;
@@ -331,7 +340,7 @@ std::string figure(const std::map<std::string, double>& values, const std::strin
 void row(const char* what, const std::string& ours, const std::string& plain, const std::string& ratio,
          const char* goal)
 {
-    std::printf("%-44s %12s %14s %12s   %s\n", what, ours.c_str(), plain.c_str(), ratio.c_str(), goal);
+    std::printf("%-48s %10s %15s %11s   %s\n", what, ours.c_str(), plain.c_str(), ratio.c_str(), goal);
 }
 
 std::string ratio(double a, double b)
@@ -389,6 +398,8 @@ int main(int argc, char** argv)
         ratio(get(plain_big, "load_paint_s"), decode), "", "ours <= 2");
     row("100 MB memory after load, bytes per byte", figure(ours_big, "bytes_per_byte", "%.2f"),
         figure(plain_big, "bytes_per_byte", "%.2f"), "", "ours <= 3");
+    row("  peak while loading, bytes per byte", figure(ours_big, "peak_bytes_per_byte", "%.2f"),
+        figure(plain_big, "peak_bytes_per_byte", "%.2f"), "", "");
     struct Key {
         const char* what;
         std::map<std::string, double>* ours;
