@@ -75,6 +75,33 @@ TEST_F(MemoTest, DraggingAndShiftClickSelect)
     EXPECT_EQ(state(), "alpha b[eta\ngam|ma");
 }
 
+TEST_F(MemoTest, DraggingTheSelectionMovesItInOneStep)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "this platform drags nothing";
+    memo->setMemoText(u"abc def");
+    keys("S-Right S-Right S-Right");
+    QWidget* area = memo->viewport();
+    QFontMetrics metrics(memo->font());
+    QPoint grab(4 + metrics.horizontalAdvance("a"), 8);
+    QPoint drop(4 + metrics.horizontalAdvance("abc def") + 20, 8);
+    QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+    // The drag runs its own loop; the pointer's way to the drop waits in the queue for it.
+    for (QPoint at : {drop - QPoint(10, 0), drop}) {
+        QCursor::setPos(area->mapToGlobal(at));
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
+                                                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    mouse(area, QEvent::MouseButtonPress, grab);
+    mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
+    EXPECT_EQ(state(), " def[abc|");
+    EXPECT_EQ(edited.count(), 1);
+    keys("C-z");
+    EXPECT_EQ(memo->memoText(), u"abc def");
+}
+
 TEST_F(MemoTest, EveryKeyButTabIsReported)
 {
     QSignalSpy down(memo.get(), &TextMemo::keyDown);
