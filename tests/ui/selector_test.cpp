@@ -36,7 +36,7 @@ protected:
 
     int firstLineCount() const
     {
-        return window_->Memo_main->document()->firstBlock().layout()->lineCount();
+        return int(window_->Memo_main->rowCount(0));
     }
 };
 
@@ -96,16 +96,13 @@ TEST_F(SelectorTest, ArrowKeysInTheGroupPickLikeClicks)
 TEST_F(SelectorTest, SwitchFromCodeKeepsFocusCaretAndSelection)
 {
     auto* memo = window_->Memo_main;
-    QTextCursor cursor = memo->textCursor();
-    cursor.setPosition(5);
-    cursor.setPosition(1500, QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
+    memo->select(5, 1500);
     for (int item : {2, 1, 3, 0}) {
         window_->RadioGroup->setItemIndex(item);
         EXPECT_EQ(memo->scrollBars(), Treadmain::ScrollStyles[std::size_t(item)]);
         EXPECT_EQ(QApplication::focusWidget(), memo);
-        EXPECT_EQ(memo->textCursor().anchor(), 5);
-        EXPECT_EQ(memo->textCursor().position(), 1500);
+        EXPECT_EQ(memo->anchorPosition(), 5u);
+        EXPECT_EQ(memo->caretPosition(), 1500u);
     }
 }
 

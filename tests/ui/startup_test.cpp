@@ -37,7 +37,6 @@ TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(window_->RadioGroup->item(i)->isChecked(), i == 0) << i;
     EXPECT_EQ(window_->Memo_main->scrollBars(), ssBoth);
-    EXPECT_EQ(window_->Memo_main->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(QApplication::focusWidget(), window_->DriveComboBox);
     EXPECT_FALSE(window_->document().modified());
     EXPECT_TRUE(window_->document().current_file().empty());
@@ -54,6 +53,10 @@ TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
 
     EXPECT_FALSE(window_->Button_setup->isVisible());
     EXPECT_FALSE(window_->Button_open->isVisible());
+
+    // With both bars a long line runs on in one row.
+    window_->Memo_main->setMemoText(std::u16string(3000, u'\u3042'));
+    EXPECT_EQ(window_->Memo_main->rowCount(0), 1);
 }
 
 TEST_F(StartupTest, TypingAtStartGoesToTheDriveBoxAndClosingAsksNothing)
