@@ -26,11 +26,7 @@ using testing::TempFolder;
 using testing::entry_count;
 using testing::read_bytes;
 using testing::write_bytes;
-
-std::string reason(const Status& status)
-{
-    return status ? status->reason : "";
-}
+using testing::reason;
 
 std::string pattern(std::size_t size, char seed)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "failure.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +22,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The reason of a failure, empty for success: what most checks compare.
+inline std::string reason(const Status& status)
+{
+    return status ? status->reason : "";
+}
 
 std::string read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);

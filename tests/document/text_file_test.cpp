@@ -19,11 +19,7 @@ using testing::TempFolder;
 using testing::entry_count;
 using testing::read_bytes;
 using testing::write_bytes;
-
-std::string reason(const Status& status)
-{
-    return status ? status->reason : "";
-}
+using testing::reason;
 
 TEST(ReadFile, ReadsTheWholeFile)
 {
