@@ -1,10 +1,10 @@
 #include "directory_list_box.h"
 
 #include "default_failure_handler.h"
+#include "directory_list_model.h"
 #include "file_list_box.h"
 #include "folder_listing.h"
 #include "list_item_delegate.h"
-#include "qt_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,24 +13,17 @@
 namespace porlak {
 
 namespace {
-
 constexpr int kItemHeight = 16;
-
-QListWidgetItem* add_entry(QListWidget* list, const QIcon& glyph, const QString& text,
-                           const std::filesystem::path& path, int indent)
-{
-    auto* item = new QListWidgetItem(glyph, text, list);
-    const std::string& bytes = path.native();
-    item->setData(Qt::UserRole, QByteArray(bytes.data(), qsizetype(bytes.size())));
-    item->setData(ListItemDelegate::kIndentRole, indent);
-    return item;
 }
 
-}  // namespace
-
-DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent)
+DirectoryListBox::DirectoryListBox(QWidget* parent)
+    : QListView(parent),
+      model_(new DirectoryListModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                    style()->standardIcon(QStyle::SP_DirClosedIcon), this))
 {
+    setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setIconSize(QSize(kItemHeight, kItemHeight));
     setItemDelegate(new ListItemDelegate(kItemHeight, this));
@@ -45,22 +38,9 @@ Status DirectoryListBox::setDirectory(const std::filesystem::path& folder)
     if (!listing)
         return listing.failure();
 
-    clear();
     directory_ = target;
-    const QIcon open_glyph = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed_glyph = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    std::filesystem::path walked;
-    int indent = 0;
-    QListWidgetItem* here = nullptr;
-    for (const auto& part : target) {
-        if (part.empty())
-            continue;
-        walked /= part;
-        here = add_entry(this, open_glyph, display_path(part), walked, indent++);
-    }
-    for (const std::string& name : listing.value().folders)
-        add_entry(this, closed_glyph, display_text(name), target / name, indent);
-    setCurrentItem(here);
+    model_->setFolder(target, std::move(listing.value().folders));
+    setCurrentRow(model_->folderRow());
 
     if (file_list_)
         file_list_->setDirectory(target, listing.value().files);
@@ -70,11 +50,17 @@ Status DirectoryListBox::setDirectory(const std::filesystem::path& folder)
 
 std::filesystem::path DirectoryListBox::entryPath(int row) const
 {
-    const QListWidgetItem* entry = item(row);
-    if (!entry)
-        return {};
-    const QByteArray bytes = entry->data(Qt::UserRole).toByteArray();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
+    return model_->entryPath(row);
+}
+
+int DirectoryListBox::count() const
+{
+    return model_->rowCount();
+}
+
+void DirectoryListBox::setCurrentRow(int row)
+{
+    setCurrentIndex(model_->index(row, 0));
 }
 
 void DirectoryListBox::open(int row)
@@ -87,7 +73,7 @@ void DirectoryListBox::open(int row)
 
 void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid())
@@ -102,7 +88,7 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 }  // namespace porlak

@@ -2,12 +2,13 @@
 
 #include "failure.h"
 
-#include <QListWidget>
+#include <QListView>
 
 #include <filesystem>
 
 namespace porlak {
 
+class DirectoryListModel;
 class FileListBox;
 
 // The browser's folder list: the root, each folder on the way down and the folder
@@ -15,7 +16,7 @@ class FileListBox;
 // moves the selection; a double click or Enter opens the entry. Every change of
 // folder sets the linked file list to it; a folder that can't be read fails before
 // anything changes and goes to the default failure handler.
-class DirectoryListBox : public QListWidget {
+class DirectoryListBox : public QListView {
     Q_OBJECT
 
 public:
@@ -28,6 +29,9 @@ public:
     Status setDirectory(const std::filesystem::path& folder);
     // The folder an entry stands for.
     std::filesystem::path entryPath(int row) const;
+    int count() const;
+    int currentRow() const { return currentIndex().row(); }
+    void setCurrentRow(int row);
 
 signals:
     void directoryChanged(const std::filesystem::path& folder);
@@ -39,6 +43,7 @@ protected:
 private:
     void open(int row);
 
+    DirectoryListModel* model_;
     FileListBox* file_list_ = nullptr;
     std::filesystem::path directory_;
 };

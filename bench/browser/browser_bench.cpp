@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +70,19 @@ void make_files(const fs::path& folder, int count)
     }
 }
 
+void make_folders(const fs::path& folder, int count)
+{
+    fs::create_directory(folder);
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%06d", i % 3 ? "folder-" : "Album ", i);
+        if (::mkdir((folder / name).c_str(), 0755) != 0) {
+            std::perror(name);
+            std::exit(1);
+        }
+    }
+}
+
 void key(QWidget* widget, int code)
 {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
@@ -86,9 +100,10 @@ int main(int argc, char** argv)
 
     char folder_template[] = "/tmp/browser_bench_XXXXXX";
     const fs::path root = mkdtemp(folder_template);
-    const fs::path big = root / "big", small = root / "small";
-    std::fprintf(stderr, "making %d files in %s\n", count, big.c_str());
+    const fs::path big = root / "big", small = root / "small", many = root / "many";
+    std::fprintf(stderr, "making %d files and %d folders in %s\n", count, count, root.c_str());
     make_files(big, count);
+    make_folders(many, count);
     fs::create_directory(small);
 
     fs::current_path(small);
@@ -121,6 +136,8 @@ int main(int argc, char** argv)
                              window.document().current_file() == files->FileName();
     const int shown = files->count();
     const double leave = median_seconds(to_big, to_small);
+    const double enter_many = median_seconds(to_small, [&] { folders->setDirectory(many); });
+    const double leave_many = median_seconds([&] { folders->setDirectory(many); }, to_small);
     fs::current_path(root);
     fs::remove_all(root);
 
@@ -137,5 +154,7 @@ int main(int argc, char** argv)
     row("window repainted with the folder shown", paint);
     row("End key: last entry picked and loaded", to_end);
     row("folder list leaves it (list emptied)", leave);
+    row("folder list enters a folder of as many folders", enter_many);
+    row("folder list leaves that one", leave_many);
     return 0;
 }

@@ -88,7 +88,7 @@ TEST_F(BrowserTest, KeyboardMovesRaiseChangeButTheFocusAloneDoesNot)
 TEST_F(BrowserTest, ClickInFolderListOnlySelectsDoubleClickOrEnterOpens)
 {
     auto* folders = window_->DirectoryListBox;
-    const QRect sub = folders->visualItemRect(folders->item(folderRow("sub")));
+    const QRect sub = folders->visualRect(folders->model()->index(folderRow("sub"), 0));
     QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, sub.center());
     EXPECT_EQ(folders->directory(), temp_.path());
     EXPECT_EQ(changes_->count(), 0);
@@ -103,7 +103,7 @@ TEST_F(BrowserTest, ClickInFolderListOnlySelectsDoubleClickOrEnterOpens)
     // The way back up: the parent is listed above the folder, one step less indented.
     const int parent_row = folders->currentRow() - 1;
     EXPECT_EQ(folders->entryPath(parent_row), temp_.path());
-    const QRect parent = folders->visualItemRect(folders->item(parent_row));
+    const QRect parent = folders->visualRect(folders->model()->index(parent_row, 0));
     QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, parent.center());
     EXPECT_EQ(folders->directory(), temp_.path());
     EXPECT_EQ(changes_->count(), 2);
@@ -123,10 +123,10 @@ TEST_F(BrowserTest, FolderListShowsRootAncestorsFolderThenSubfolders)
     ASSERT_EQ(folders->count(), int(expected.size()));
     for (int row = 0; row < folders->count(); ++row) {
         EXPECT_EQ(folders->entryPath(row), expected[std::size_t(row)]);
-        EXPECT_EQ(folders->item(row)->data(Qt::UserRole + 1).toInt(),
+        EXPECT_EQ(folders->model()->index(row, 0).data(Qt::UserRole + 1).toInt(),
                   std::min(row, int(expected.size()) - 2)) << row;
     }
-    EXPECT_EQ(folders->item(0)->text(), "/");
+    EXPECT_EQ(folders->model()->index(0, 0).data().toString(), "/");
     EXPECT_EQ(folders->currentRow(), int(expected.size()) - 3);
 }
 
@@ -180,7 +180,7 @@ TEST_F(BrowserTest, DriveBoxFollowsTheFolderListOntoAnotherDrive)
     doubleClickFolder("sub");
     EXPECT_EQ(drives->currentIndex(), 1);
     const int parent_row = window_->DirectoryListBox->currentRow() - 1;
-    const QRect parent = window_->DirectoryListBox->visualItemRect(window_->DirectoryListBox->item(parent_row));
+    const QRect parent = window_->DirectoryListBox->visualRect(window_->DirectoryListBox->model()->index(parent_row, 0));
     QTest::mouseDClick(window_->DirectoryListBox->viewport(), Qt::LeftButton, {}, parent.center());
     EXPECT_EQ(drives->currentIndex(), 0);
     EXPECT_EQ(drives->driveFolder(0), temp_.path());

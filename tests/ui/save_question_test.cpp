@@ -173,7 +173,7 @@ TEST_F(SaveQuestionTest, NonUtf8NamesListOpenAndSaveByTheirBytes)
     const std::string& file = kSjisFile;
     doubleClickFolder(folder);
     ASSERT_EQ(window_->FileListBox->directory(), temp_ / folder);
-    EXPECT_EQ(window_->DirectoryListBox->currentItem()->text(), QStringLiteral("テスト"));
+    EXPECT_EQ(window_->DirectoryListBox->currentIndex().data().toString(), QStringLiteral("テスト"));
     ASSERT_EQ(window_->FileListBox->count(), 1);
     EXPECT_EQ(window_->FileListBox->model()->index(0, 0).data().toString(), QStringLiteral("日本.txt"));
 

@@ -67,7 +67,7 @@ void WindowFixture::clickFile(const std::string& name, Qt::KeyboardModifiers mod
 void WindowFixture::doubleClickFolder(const std::string& name)
 {
     auto* list = window_->DirectoryListBox;
-    const QRect bounds = list->visualItemRect(list->item(folderRow(name)));
+    const QRect bounds = list->visualRect(list->model()->index(folderRow(name), 0));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, bounds.center());
 }
 
