@@ -283,5 +283,22 @@ TEST_F(DeepFolderFaults, DeepFolderListsAndOpensAndWhatIsPastTheLimitFailsCleanl
     EXPECT_TRUE(window_->FileListBox->entryNames().empty());
 }
 
+TEST_F(DeepFolderFaults, StartInAFolderPastTheLimitFailsTheStartCleanly)
+{
+    fs::create_directory(temp_ / "deep");
+    const fs::path deep = make_deep_folder(temp_ / "deep", PATH_MAX + 300);
+    // The way down one name at a time: the whole path is too long for chdir.
+    fs::current_path(temp_ / "deep");
+    for (const auto& part : deep.lexically_relative(temp_ / "deep"))
+        ASSERT_EQ(::chdir(part.c_str()), 0);
+
+    Treadmain window;
+    const Status failure = window.startBrowsing();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << failure->reason;
+    EXPECT_EQ(window.FileListBox->count(), 0);
+    fs::current_path(temp_.path());
+}
+
 }  // namespace
 }  // namespace porlak::testing
