@@ -63,14 +63,19 @@ Result<FolderListing> list_folder(const std::filesystem::path& folder)
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.')
             continue;
-        // fstatat follows links, so a link counts as what it points to; a dangling
-        // link or one we may not look through is left out.
-        struct stat info;
-        if (fstatat(fd, entry->d_name, &info, 0) != 0)
-            continue;
-        if (S_ISREG(info.st_mode))
+        // The entry's own type saves a stat per file where the file system gives it.
+        // Otherwise fstatat follows links, so a link counts as what it points to; a
+        // dangling link or one we may not look through is left out.
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat info;
+            if (fstatat(fd, entry->d_name, &info, 0) != 0)
+                continue;
+            type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == DT_REG)
             listing.files.push_back(name);
-        else if (S_ISDIR(info.st_mode))
+        else if (type == DT_DIR)
             listing.folders.push_back(name);
     }
     std::sort(listing.files.begin(), listing.files.end(), name_before);

@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         std::printf("%-44s %10.4f %8.1f\n", step, seconds, seconds / baseline);
     };
     row("baseline: readdir, names only", baseline);
-    row("list_folder (readdir, stat, sort)", listing);
+    row("list_folder (readdir, entry types, sort)", listing);
     row("file list filled from a read listing", fill);
     row("folder list enters the folder (all of it)", enter);
     row("window repainted with the folder shown", paint);
