@@ -9,6 +9,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, with the
+# window session under LeakSanitizer (about 4 minutes on two cores).
+cmake -S . -B build-asan -DPORLAK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
 # The codec under the fuzzer, briefly, with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DPORLAK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target codec_fuzz -j"$jobs"
