@@ -238,5 +238,36 @@ TEST(Cp932, RoundTripsRandomBytes)
     }
 }
 
+// Long texts go through the codec in blocks: pairs, marks and CR LF that straddle a
+// block boundary must come back whole.
+TEST(Cp932, RoundTripsTextsLongerThanABlock)
+{
+    std::mt19937 random(1218);
+    const unsigned char interesting[] = {0x0D, 0x0A, 0x82, 0xA0, 0x87, 0x90, 0xFA, 0x54, 0x80, 0xFF, 0x41, 0x00};
+    std::uniform_int_distribution<int> which(0, int(std::size(interesting)) - 1);
+    for (std::size_t length : {(std::size_t(1) << 20) - 1, std::size_t(1) << 20, (std::size_t(3) << 20) + 3}) {
+        for (int shift = 0; shift < 4; ++shift) {
+            std::string bytes(length + std::size_t(shift), 'a');
+            for (char& b : bytes)
+                b = char(interesting[which(random)]);
+            // The same bytes decoded one character at a time.
+            std::u16string expected;
+            for (std::size_t i = 0; i < bytes.size();) {
+                auto b = static_cast<unsigned char>(bytes[i]);
+                bool pair = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ||
+                            (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
+                std::size_t size = std::min<std::size_t>(pair ? 2 : 1, bytes.size() - i);
+                expected += decode(std::string_view(bytes).substr(i, size));
+                i += size;
+            }
+            std::u16string text = decode(bytes);
+            ASSERT_TRUE(text == expected) << length << " + " << shift;
+            auto back = encode(text);
+            ASSERT_TRUE(std::holds_alternative<std::string>(back));
+            ASSERT_TRUE(std::get<std::string>(back) == normalise_line_breaks(bytes)) << length << " + " << shift;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace porlak::cp932
