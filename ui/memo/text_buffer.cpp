@@ -32,10 +32,8 @@ void TextBuffer::assign(std::u16string text)
 {
     chunks_.clear();
     line_starts_.clear();
-    // A decoder may leave room for the worst case (one unit per byte, twice what Japanese
-    // text needs); the text is held for as long as the file is open, so give it back.
-    if (text.capacity() - text.size() > text.size() / 8 + 64)
-        text.shrink_to_fit();
+    // The decoder reserves room for one unit per byte but touches only what it writes,
+    // so the rest costs no memory and the text is kept as it comes, without a copy.
     original_ = std::make_unique<std::u16string>(std::move(text));
     const std::u16string& all = *original_;
     size_ = all.size();
