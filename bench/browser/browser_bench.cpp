@@ -143,9 +143,9 @@ int main(int argc, char** argv)
 
     std::printf("folder of %d files, %d in the file list; End %s the last entry\n", count, shown,
                 picked_last ? "loaded" : "did NOT load");
-    std::printf("%-44s %10s %8s\n", "step", "seconds", "ratio");
+    std::printf("%-50s %10s %8s\n", "step", "seconds", "ratio");
     const auto row = [&](const char* step, double seconds) {
-        std::printf("%-44s %10.4f %8.1f\n", step, seconds, seconds / baseline);
+        std::printf("%-50s %10.4f %8.1f\n", step, seconds, seconds / baseline);
     };
     row("baseline: readdir, names only", baseline);
     row("list_folder (readdir, entry types, sort)", listing);
