@@ -54,7 +54,7 @@ TEST(OddNames, ListLoadAndSaveByTheirBytes)
         const auto text = load_memo_text(path);
         ASSERT_TRUE(text) << text.failure().reason;
         EXPECT_EQ(text.value(), u"text " + std::u16string(1, char16_t(u'0' + i)));
-        ASSERT_EQ(save_memo_text(path, u"saved\n" + text.value()), std::nullopt);
+        ASSERT_EQ(testing::reason(save_memo_text(path, u"saved\n" + text.value())), "");
         EXPECT_EQ(read_bytes(path), "saved\r\ntext " + std::to_string(i));
     }
     // Nothing was saved under another name beside them.
@@ -91,8 +91,7 @@ TEST_F(DeepPaths, FilesJustUnderTheLimitListLoadAndSave)
     ASSERT_TRUE(text) << text.failure().reason;
     EXPECT_EQ(text.value(), u"old\n");
 
-    const Status saved = save_memo_text(file, u"new\ntext");
-    EXPECT_EQ(saved, std::nullopt) << saved->reason;
+    EXPECT_EQ(testing::reason(save_memo_text(file, u"new\ntext")), "");
     EXPECT_EQ(read_bytes(file), "new\r\ntext");
     EXPECT_EQ(testing::entry_count(folder), 1u);
 }
@@ -122,9 +121,8 @@ TEST_F(DeepPaths, EntriesPastTheLimitAreListedAndFailCleanlyByName)
     const auto too_long = load_memo_text(folder / (long_name + ".txt"));
     ASSERT_FALSE(too_long);
     EXPECT_EQ(too_long.failure().reason, std::strerror(ENAMETOOLONG));
-    const Status not_saved = save_memo_text(folder / (long_name + ".txt"), u"lost?");
-    ASSERT_NE(not_saved, std::nullopt);
-    EXPECT_EQ(not_saved->reason, std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(testing::reason(save_memo_text(folder / (long_name + ".txt"), u"lost?")),
+              std::strerror(ENAMETOOLONG));
     fs::current_path(folder);
     EXPECT_EQ(read_bytes(long_name + ".txt"), "beyond");
     fs::current_path(here);

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString reason(int error)
+QString system_reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -114,7 +114,8 @@ TEST_F(ShownFolderFaults, RemovedFolderFailsEveryReadCleanlyAndKeepsTheText)
         const SeenBox& box = answerer.boxes()[0];
         EXPECT_EQ(box.title, application_title());
         EXPECT_EQ(box.icon, QMessageBox::Critical);
-        EXPECT_TRUE(box.text.contains("sub") && box.text.contains(reason(ENOENT))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("sub") && box.text.contains(system_reason(ENOENT)))
+            << box.text.toStdString();
     }
     EXPECT_EQ(changes_->count(), 0);
     EXPECT_EQ(lost(), "");
@@ -163,7 +164,7 @@ TEST_F(ShownFolderFaults, FolderClosedToTheUserFailsCleanly)
             MessageBoxAnswerer answerer({Answer::Ok});
             doubleClickFolder("sub");
             ASSERT_EQ(answerer.boxes().size(), 1u);
-            EXPECT_TRUE(answerer.boxes()[0].text.contains(reason(EACCES)))
+            EXPECT_TRUE(answerer.boxes()[0].text.contains(system_reason(EACCES)))
                 << answerer.boxes()[0].text.toStdString();
         }
         EXPECT_EQ(lost(), "");
@@ -254,7 +255,7 @@ TEST_F(DeepFolderFaults, DeepFolderListsAndOpensAndWhatIsPastTheLimitFailsCleanl
     fs::current_path(here);
 
     start();
-    ASSERT_EQ(window_->DirectoryListBox->setDirectory(deep), std::nullopt);
+    ASSERT_EQ(reason(window_->DirectoryListBox->setDirectory(deep)), "");
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", too_long + ".txt"}));
 
     clickFile("a.txt");
@@ -274,7 +275,8 @@ TEST_F(DeepFolderFaults, DeepFolderListsAndOpensAndWhatIsPastTheLimitFailsCleanl
         MessageBoxAnswerer answerer({Answer::Ok});
         doubleClickFolder(too_long);
         ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_TRUE(answerer.boxes()[0].text.contains(reason(ENAMETOOLONG))) << answerer.boxes()[0].text.toStdString();
+        EXPECT_TRUE(answerer.boxes()[0].text.contains(system_reason(ENAMETOOLONG)))
+            << answerer.boxes()[0].text.toStdString();
     }
     EXPECT_EQ(window_->DirectoryListBox->directory(), deep);
 
