@@ -12,21 +12,13 @@
 
 namespace porlak {
 
-namespace {
-constexpr int kItemHeight = 16;
-}
-
 DirectoryListBox::DirectoryListBox(QWidget* parent)
     : QListView(parent),
       model_(new DirectoryListModel(style()->standardIcon(QStyle::SP_DirOpenIcon),
                                     style()->standardIcon(QStyle::SP_DirClosedIcon), this))
 {
     setModel(model_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
-    setIconSize(QSize(kItemHeight, kItemHeight));
-    setItemDelegate(new ListItemDelegate(kItemHeight, this));
+    set_up_browser_list(this);
 }
 
 Status DirectoryListBox::setDirectory(const std::filesystem::path& folder)

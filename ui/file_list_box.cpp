@@ -8,21 +8,13 @@
 
 namespace porlak {
 
-namespace {
-constexpr int kItemHeight = 16;
-}
-
 FileListBox::FileListBox(QWidget* parent)
     : QListView(parent),
       mask_(kTextFileMask),
       model_(new FileListModel(style()->standardIcon(QStyle::SP_FileIcon), this))
 {
     setModel(model_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
-    setIconSize(QSize(kItemHeight, kItemHeight));
-    setItemDelegate(new ListItemDelegate(kItemHeight, this));
+    set_up_browser_list(this);
 }
 
 void FileListBox::setDirectory(const std::filesystem::path& folder,

@@ -1,6 +1,18 @@
 #include "list_item_delegate.h"
 
+#include <QListView>
+
 namespace porlak {
+
+void set_up_browser_list(QListView* list)
+{
+    constexpr int kItemHeight = 16;
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true);
+    list->setIconSize(QSize(kItemHeight, kItemHeight));
+    list->setItemDelegate(new ListItemDelegate(kItemHeight, list));
+}
 
 ListItemDelegate::ListItemDelegate(int item_height, QObject* parent)
     : QStyledItemDelegate(parent), item_height_(item_height)

@@ -2,7 +2,13 @@
 
 #include <QStyledItemDelegate>
 
+class QListView;
+
 namespace porlak {
+
+// Gives a browser list its common settings: one selected entry, no editing, entries
+// 16 pixels high with their glyphs, drawn by ListItemDelegate.
+void set_up_browser_list(QListView* list);
 
 // Draws the browser's list entries at a fixed height, each shifted right by its
 // indent level (Qt::UserRole + 1, an int; none means 0).
