@@ -47,11 +47,13 @@ TEST(SaveFaults, KilledAtRandomPointsDuringASave)
 
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(write_file(file, new_bytes), std::nullopt);
-    const auto save_time = std::chrono::steady_clock::now() - start;
-    const long window_us = std::max<long>(200, std::chrono::duration_cast<std::chrono::microseconds>(save_time).count() * 3 / 2);
+    const long save_us = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 
+    // Kills land uniformly in a window that follows how long saves take on this machine:
+    // it widens after a kill that came too early and narrows after one that came too
+    // late, so both the middle of the write and the rename are hit.
+    double window_us = std::max<double>(200, save_us * 1.5);
     std::mt19937 random(6);
-    std::uniform_int_distribution<long> delay(0, window_us);
     int saw_old = 0, saw_new = 0, leftovers = 0;
     const int kills = 300;
     for (int round = 0; round < kills; ++round) {
@@ -61,12 +63,18 @@ TEST(SaveFaults, KilledAtRandomPointsDuringASave)
             (void)write_file(file, new_bytes);
             ::_exit(0);
         }
-        ::usleep(useconds_t(delay(random)));
+        ::usleep(useconds_t(std::uniform_real_distribution<double>(0, window_us)(random)));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         std::string now = read_bytes(file);
         ASSERT_TRUE(now == old_bytes || now == new_bytes) << "round " << round << ": " << now.size() << " bytes";
-        (now == old_bytes ? saw_old : saw_new)++;
+        if (now == old_bytes) {
+            ++saw_old;
+            window_us *= 1.05;
+        } else {
+            ++saw_new;
+            window_us = std::max(200.0, window_us * 0.95);
+        }
         for (const auto& entry : fs::directory_iterator(folder.path())) {
             if (entry.path() != file) {
                 ++leftovers;
@@ -74,8 +82,8 @@ TEST(SaveFaults, KilledAtRandomPointsDuringASave)
             }
         }
     }
-    std::printf("kills: %d, old content %d, new content %d, temporary names left %d (save takes %ld us)\n", kills,
-                saw_old, saw_new, leftovers, long(std::chrono::duration_cast<std::chrono::microseconds>(save_time).count()));
+    std::printf("kills: %d, old content %d, new content %d, temporary names left %d (first save %ld us)\n", kills,
+                saw_old, saw_new, leftovers, save_us);
     EXPECT_GT(saw_old, 0);
     EXPECT_GT(saw_new, 0);
 }
