@@ -61,3 +61,23 @@ TEST_F(MemoTest, AnswersInputMethodQueriesAboutTheCaretLine)
     EXPECT_TRUE(memo->rect().contains(caret.center()));
     EXPECT_GT(caret.top(), memo->viewport()->geometry().top()) << "on the second row";
 }
+
+// The text being composed in the middle of a line pushes the rest of the line aside: the
+// row looks like the text with the composition typed in, but for its underline.
+TEST_F(MemoTest, PreeditPushesTheRestOfTheLineAside)
+{
+    const int line_height = QFontMetrics(memo->font()).height();
+    auto top_of_row = [&](QImage image) { return image.copy(0, 0, image.width(), line_height - 2); };
+
+    memo->setMemoText(u"\u3042\u3044\u3046");
+    keys("Right");
+    compose(*memo, QString::fromUtf16(u"\u306B\u307B"));
+    memo->clearFocus();
+    QApplication::processEvents();
+    QImage composing = memo->viewport()->grab().toImage();
+
+    memo->setMemoText(u"\u3042\u306B\u307B\u3044\u3046");
+    QApplication::processEvents();
+    QImage typed = memo->viewport()->grab().toImage();
+    EXPECT_EQ(top_of_row(composing), top_of_row(typed));
+}

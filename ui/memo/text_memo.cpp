@@ -129,11 +129,26 @@ void TextMemo::paintEvent(QPaintEvent*)
     RowPos caret_row = caretRow();
     bool caret_marked = show_caret || !preedit_.isEmpty();
 
+    // Text being composed by an input method shows at the caret and pushes the rest of
+    // the caret's row aside, as far as it is wide.
+    std::unique_ptr<QTextLayout> preedit;
+    qreal preedit_width = 0;
+    if (!preedit_.isEmpty()) {
+        preedit = std::make_unique<QTextLayout>(preedit_, font(), viewport());
+        preedit->beginLayout();
+        QTextLine line = preedit->createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        preedit->endLayout();
+        preedit_width = line.naturalTextWidth();
+    }
+
     RowPos row = top_;
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
         std::size_t line_start = buffer_.lineStart(row.line);
         std::size_t line_length = buffer_.lineLength(row.line);
         std::vector<Run> runs = runsOf(row, view_from, view_to);
+        const bool caret_row_here = row.line == caret_row.line && row.row == caret_row.row;
+        qreal shift = 0;  // how far the pre-edit pushes this run
         for (const Run& run : runs) {
             std::shared_ptr<QTextLayout> layout = layoutOf(run);
             QList<QTextLayout::FormatRange> ranges;
@@ -142,16 +157,28 @@ void TextMemo::paintEvent(QPaintEvent*)
             if (from < to)
                 ranges.append({int(from - line_start - run.start), int(to - from), selected});
             QPointF at(left + run.x, y);
-            layout->draw(&painter, at, ranges);
 
             std::size_t column = caret_ - line_start;
-            bool caret_here = row.line == caret_row.line && row.row == caret_row.row && column >= run.start &&
-                              (column < run.end || &run == &runs.back());
-            if (caret_here && caret_marked) {
+            bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
+            if (caret_here && caret_marked)
                 caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
-                if (show_caret)
-                    layout->drawCursor(&painter, at, int(column - run.start), 1);
+            if (caret_here && preedit) {
+                // The run in two parts: up to the caret, and after it moved right.
+                qreal split = caret_point.x();
+                painter.save();
+                painter.setClipRect(QRectF(0, y, split, line_height_));
+                layout->draw(&painter, at, ranges);
+                painter.restore();
+                shift = preedit_width;
+                painter.save();
+                painter.setClipRect(QRectF(split + shift, y, viewport()->width(), line_height_));
+                layout->draw(&painter, at + QPointF(shift, 0), ranges);
+                painter.restore();
+            } else {
+                layout->draw(&painter, at + QPointF(shift, 0), ranges);
             }
+            if (caret_here && show_caret)
+                layout->drawCursor(&painter, at, int(column - run.start), 1);
             if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
                 (drop_pos_ < line_start + run.end || run.end == line_length))
                 layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
@@ -161,26 +188,19 @@ void TextMemo::paintEvent(QPaintEvent*)
         if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
             line_end < buffer_.size()) {
             std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
-            qreal x = left + runs.back().x + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
+            qreal x = left + runs.back().x + shift + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
             painter.fillRect(QRectF(x, y, space, line_height_), colours.brush(QPalette::Highlight));
         }
         if (!nextRow(row))
             break;
     }
 
-    // Text being composed by an input method shows at the caret, over the text after it.
-    if (!preedit_.isEmpty() && caret_point.x() >= 0) {
-        QTextLayout layout(preedit_, font(), viewport());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        layout.endLayout();
-        QRectF box(caret_point, QSizeF(line.naturalTextWidth() + 1, line_height_));
-        painter.fillRect(box, colours.brush(QPalette::Base));
-        layout.draw(&painter, caret_point);
+    if (preedit && caret_point.x() >= 0) {
+        QRectF box(caret_point, QSizeF(preedit_width + 1, line_height_));
+        preedit->draw(&painter, caret_point);
         painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
         if (hasFocus())
-            layout.drawCursor(&painter, caret_point, preedit_cursor_, 1);
+            preedit->drawCursor(&painter, caret_point, preedit_cursor_, 1);
     }
     updateScrollBars();
 }
