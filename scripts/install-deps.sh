@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(clang xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
+  # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.
+  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
 fi
 
 missing=()
