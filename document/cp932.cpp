@@ -3,19 +3,9 @@
 #include "cp932_tables.h"
 
 #include <algorithm>
-#include <array>
 
 namespace porlak::cp932 {
 namespace {
-
-constexpr std::array<signed char, 256> make_lead_indexes()
-{
-    std::array<signed char, 256> indexes{};
-    for (int b = 0; b < 256; ++b)
-        indexes[b] = static_cast<signed char>(lead_index(static_cast<unsigned char>(b)));
-    return indexes;
-}
-constexpr std::array<signed char, 256> kLeadIndexes = make_lead_indexes();
 
 constexpr bool is_trail_byte(unsigned b)
 {
@@ -170,13 +160,13 @@ void decode_step(const unsigned char*& p, const unsigned char* end, char16_t*& o
     if (b == '\r') {
         *o++ = u'\n';
         p += (p + 1 < end && p[1] == '\n') ? 2 : 1;
-    } else if (t.is_lead[b]) {
+    } else if (t.row[b]) {
         if (p + 1 == end) {
             o = put_mark(o, b);
             ++p;
         } else {
             char16_t c = t.pair_character[t.row[b] + p[1]];
-            o = c ? (*o = c, o + 1) : decode_odd_pair(o, kLeadIndexes[b], b, p[1]);
+            o = c ? (*o = c, o + 1) : decode_odd_pair(o, lead_index(static_cast<unsigned char>(b)), b, p[1]);
             p += 2;
         }
     } else if (b == 0 || t.single_character[b]) {

@@ -40,7 +40,6 @@ std::unique_ptr<Tables> build()
     std::fill(std::begin(t->pair_character), std::end(t->pair_character), char16_t(0));
     std::fill(std::begin(t->other_code_rank), std::end(t->other_code_rank), std::uint8_t(0));
 
-    std::fill(std::begin(t->is_lead), std::end(t->is_lead), std::uint8_t(0));
     std::fill(std::begin(t->single_character), std::end(t->single_character), char16_t(0));
     std::fill(std::begin(t->row), std::end(t->row), std::uint16_t(0));
     for (unsigned b = 0; b < 0x80; ++b) {
@@ -55,7 +54,6 @@ std::unique_ptr<Tables> build()
         t->single_character[b] = char16_t(0xFF61 + b - 0xA1);
     }
     for (int index = 0; index < kLeadCount; ++index) {
-        t->is_lead[lead_byte(index)] = 1;
         t->row[lead_byte(index)] = std::uint16_t((index + 1) * 256);
     }
 

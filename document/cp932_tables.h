@@ -11,13 +11,11 @@ inline constexpr std::uint16_t kNoCode = 0xFFFF;
 inline constexpr int kMaxOtherCodes = 2;
 
 struct Tables {
-    // The decoder's fast path, one lookup per character. By byte: 1 for a lead byte.
-    std::uint8_t is_lead[256];
-    // By byte that is no lead: its character, or 0 when the byte needs the slow path
-    // (CR, NUL, a byte that is no character).
+    // The decoder's lookups. By byte that is no lead: its character, or 0 when the byte
+    // needs the slow path (CR, NUL, a byte that is no character).
     char16_t single_character[256];
-    // By lead byte: where its row starts in pair_character; by any other byte: 0, an
-    // empty row, so the pair lookup may always be made.
+    // By lead byte: where its row starts in pair_character, never 0; by any other byte:
+    // 0, an empty row, so a byte is a lead byte exactly when its row is not 0.
     std::uint16_t row[256];
     // By row + trail byte: the character of a pair that decodes to itself alone, or 0
     // when the pair is unassigned or one of its character's other codes.

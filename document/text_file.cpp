@@ -47,6 +47,12 @@ Result<fs::path> resolve_links(const fs::path& path)
     return system_failure(path, ELOOP);
 }
 
+// The folder that holds a file, "." for a bare name.
+fs::path folder_of(const fs::path& file)
+{
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
 int write_all(int fd, std::string_view bytes, off_t offset)
 {
     while (!bytes.empty()) {
@@ -115,7 +121,7 @@ Status write_new_file(const fs::path& path, const fs::path& target, std::string_
         ::unlink(target.c_str());
         return system_failure(path, error);
     }
-    if (int sync_error = sync_folder(target.parent_path().empty() ? fs::path(".") : target.parent_path()))
+    if (int sync_error = sync_folder(folder_of(target)))
         return system_failure(path, sync_error);
     return std::nullopt;
 }
@@ -128,7 +134,7 @@ enum class Outcome { written, use_in_place };
 Result<Outcome> write_by_rename(const fs::path& path, const fs::path& target, const struct stat& st,
                                 std::string_view bytes)
 {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path folder = folder_of(target);
     TemporaryFile temporary;
     if (int error = temporary.create(folder)) {
         if (error == EACCES || error == EPERM || error == EROFS)
