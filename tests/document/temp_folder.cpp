@@ -50,34 +50,30 @@ std::size_t entry_count(const std::filesystem::path& folder)
     return n;
 }
 
-namespace {
-
-enum class Setting { none, ordinary_user, own_mounts };
-
-std::string run(Setting setting, long file_size_limit, std::string (*check)(void*), void* context)
+std::string run_in_child(Child setting, const std::function<std::string()>& check)
 {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0)
         return "pipe failed";
-    pid_t child = ::fork();
-    if (child == 0) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
         ::close(pipe_fds[0]);
-        if (setting == Setting::ordinary_user && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (setting.user == Child::User::ordinary && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(3);
-        if (setting == Setting::own_mounts &&
+        if (setting.user == Child::User::root_in_own_mounts &&
             (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
             if (::write(pipe_fds[1], "skip", 4) < 0)
                 ::_exit(5);
             ::_exit(0);
         }
-        if (file_size_limit >= 0) {
+        if (setting.file_size_limit >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
+            struct rlimit limit = {rlim_t(setting.file_size_limit), rlim_t(setting.file_size_limit)};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(4);
         }
-        std::string problem = check(context);
+        std::string problem = check();
         if (::write(pipe_fds[1], problem.data(), problem.size()) < 0)
             ::_exit(5);
         ::_exit(problem.empty() ? 0 : 1);
@@ -89,29 +85,12 @@ std::string run(Setting setting, long file_size_limit, std::string (*check)(void
         problem.append(buffer, std::size_t(n));
     ::close(pipe_fds[0]);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status))
         return "child ended by signal " + std::to_string(WTERMSIG(status));
     if (WEXITSTATUS(status) != 0 && problem.empty())
         return "child failed with " + std::to_string(WEXITSTATUS(status));
     return problem;
-}
-
-}  // namespace
-
-std::string run_in_child(bool drop_root, std::string (*check)(void*), void* context)
-{
-    return run(drop_root ? Setting::ordinary_user : Setting::none, -1, check, context);
-}
-
-std::string run_in_own_mounts(std::string (*check)(void*), void* context)
-{
-    return run(Setting::own_mounts, -1, check, context);
-}
-
-std::string run_limited(long file_size_limit, std::string (*check)(void*), void* context)
-{
-    return run(Setting::none, file_size_limit, check, context);
 }
 
 }  // namespace porlak::testing

@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,45 +35,33 @@ void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 // Names in the folder, hidden ones included.
 std::size_t entry_count(const std::filesystem::path& folder);
 
-// Runs check in a child process as an ordinary user (nobody when the tests run as root,
-// since root may write any file). check returns an empty string on success, else what
-// went wrong; the result is that string, or a note on how the child ended.
-template <class Check>
-std::string as_ordinary_user(Check check);
+// How a check runs in its child process.
+struct Child {
+    enum class User { same, ordinary, root_in_own_mounts } user = User::same;
+    long file_size_limit = -1;  // bytes; -1 for none
+};
 
-std::string run_in_child(bool drop_root, std::string (*check)(void*), void* context);
+// Runs check in a child process set up as child says. check returns an empty string on
+// success, else what went wrong; the result is that string, or a note on how the child
+// ended ("skip" when the system doesn't allow the set-up).
+std::string run_in_child(Child child, const std::function<std::string()>& check);
 
-template <class Check>
-std::string as_ordinary_user(Check check)
+// As an ordinary user: nobody when the tests run as root, since root may write any file.
+inline std::string as_ordinary_user(const std::function<std::string()>& check)
 {
-    return run_in_child(
-        true, [](void* c) { return (*static_cast<Check*>(c))(); }, &check);
+    return run_in_child({Child::User::ordinary}, check);
 }
 
-// Runs check in a child process as root in a mount namespace of its own, so it may
-// mount file systems; "skip" when the system allows none of that.
-template <class Check>
-std::string as_root_in_own_mounts(Check check);
-
-std::string run_in_own_mounts(std::string (*check)(void*), void* context);
-
-template <class Check>
-std::string as_root_in_own_mounts(Check check)
+// As root in a mount namespace of its own, so it may mount file systems.
+inline std::string as_root_in_own_mounts(const std::function<std::string()>& check)
 {
-    return run_in_own_mounts([](void* c) { return (*static_cast<Check*>(c))(); }, &check);
+    return run_in_child({Child::User::root_in_own_mounts}, check);
 }
 
-// Runs check in a child process with the file-size limit set to limit bytes.
-template <class Check>
-std::string with_file_size_limit(long limit, Check check);
-
-std::string run_limited(long file_size_limit, std::string (*check)(void*), void* context);
-
-template <class Check>
-std::string with_file_size_limit(long limit, Check check)
+// With the file-size limit set to limit bytes.
+inline std::string with_file_size_limit(long limit, const std::function<std::string()>& check)
 {
-    return run_limited(
-        limit, [](void* c) { return (*static_cast<Check*>(c))(); }, &check);
+    return run_in_child({Child::User::same, limit}, check);
 }
 
 }  // namespace porlak::testing
