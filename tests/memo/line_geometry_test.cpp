@@ -2,6 +2,7 @@
 
 #include "advance_table.h"
 #include "line_geometry.h"
+#include "text_tree.h"
 #include "wrap_rules.h"
 
 #include <random>
@@ -86,29 +87,65 @@ TEST_F(MemoTest, RewrappingAroundAnEditGivesTheRowsOfAFullWrap)
     }
 }
 
-TEST_F(MemoTest, ShiftedSegmentsStartWhereTheirTextDoes)
+namespace {
+
+// The segments start at cluster starts, each where the text before it reaches.
+void expectSegmentsFit(const porlak::memo::LineSegments& segments, std::u16string_view line, AdvanceTable& advances)
 {
+    ASSERT_EQ(segments.length, line.size());
+    for (std::size_t k = 0; k < segments.starts.size(); ++k) {
+        ASSERT_TRUE(porlak::memo::isClusterStart(line, segments.starts[k]));
+        ASSERT_NEAR(segments.xs[k], advances.advanceOver(line.substr(0, segments.starts[k]), 0), 0.01);
+    }
+    ASSERT_NEAR(segments.width, advances.advanceOver(line, 0), 0.01);
+}
+
+}  // namespace
+
+TEST_F(MemoTest, SplicedSegmentsStartWhereTheirTextDoes)
+{
+    using porlak::memo::LineSegments;
+    using porlak::memo::LineText;
     std::mt19937 random(5);
     AdvanceTable advances(memo->font(), memo->viewport());
     std::u16string line = randomText(random, 5000);
-    porlak::memo::LineSegments segments = porlak::memo::segmentLine(line, 256, advances);
-    int shifted = 0;
+    porlak::memo::TextTree text{line};
+    LineSegments segments = porlak::memo::segmentLine({&text, 0, line.size()}, 256, advances);
     for (int round = 0; round < 300; ++round) {
         std::size_t from = random() % line.size();
         while (from < line.size() && !porlak::memo::isClusterStart(line, from))
             ++from;
-        std::u16string inserted = randomText(random, 1 + random() % 3);
-        line.insert(from, inserted);
-        if (porlak::memo::resegmentLine(segments, line, from, 0, inserted.size(), 256, advances))
-            ++shifted;
-        else
-            segments = porlak::memo::segmentLine(line, 256, advances);
-        for (std::size_t k = 0; k < segments.starts.size(); ++k) {
-            ASSERT_TRUE(porlak::memo::isClusterStart(line, segments.starts[k]));
-            ASSERT_NEAR(segments.xs[k], advances.advanceOver(std::u16string_view(line).substr(0, segments.starts[k]), 0),
-                        0.01);
+        std::size_t removed = random() % 4 == 0 ? std::min<std::size_t>(line.size() - from, random() % 600) : 0;
+        std::size_t length = removed > 0 ? removed : random() % 4;
+        while (from + removed < line.size() && !porlak::memo::isClusterStart(line, from + removed))
+            ++removed;
+        std::u16string inserted = randomText(random, length);
+        line.replace(from, removed, inserted);
+        text.remove(from, removed);
+        text.insert(from, inserted);
+        LineSegments before = segments;
+        segments = *porlak::memo::spliceSegments(&before, from, &before, from + removed, from + inserted.size(),
+                                                 {&text, 0, line.size()}, 256, advances);
+        expectSegmentsFit(segments, line, advances);
+        // Segments clear of the edit are taken over as they were.
+        for (std::size_t k = 0; k + 1 < before.starts.size() && before.starts[k + 1] < from; ++k) {
+            ASSERT_EQ(segments.starts[k], before.starts[k]);
+            ASSERT_EQ(segments.xs[k], before.xs[k]);
         }
-        ASSERT_NEAR(segments.width, advances.advanceOver(line, 0), 0.01);
     }
-    EXPECT_GT(shifted, 200) << "most edits only shift the later segments";
+
+    // A break splits the line in two, and taking it out joins them again.
+    std::size_t at = 2600;
+    while (!porlak::memo::isClusterStart(line, at))
+        ++at;
+    text.insert(at, u"\n");
+    LineText head{&text, 0, at}, tail{&text, at + 1, line.size() - at};
+    LineSegments first = *porlak::memo::spliceSegments(&segments, at, nullptr, 0, 0, head, 256, advances);
+    LineSegments second = *porlak::memo::spliceSegments(nullptr, 0, &segments, at, 0, tail, 256, advances);
+    expectSegmentsFit(first, std::u16string_view(line).substr(0, at), advances);
+    expectSegmentsFit(second, std::u16string_view(line).substr(at), advances);
+    text.remove(at, 1);
+    LineSegments joined =
+        *porlak::memo::spliceSegments(&first, at, &second, 0, at, {&text, 0, line.size()}, 256, advances);
+    expectSegmentsFit(joined, line, advances);
 }

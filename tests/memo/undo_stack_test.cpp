@@ -9,7 +9,7 @@ namespace {
 UndoStep step(std::size_t pos, std::u16string removed, std::u16string inserted)
 {
     UndoStep s;
-    s.edits.push_back({pos, std::move(removed), std::move(inserted)});
+    s.edits.push_back({pos, TextTree(std::move(removed)), TextTree(std::move(inserted))});
     return s;
 }
 
@@ -28,7 +28,7 @@ TEST(UndoStack, TypingJoinsUntilALineBreakOrACaretMove)
 
     std::vector<std::u16string> undone;
     while (const UndoStep* s = stack.undo())
-        undone.push_back(s->edits.front().inserted);
+        undone.push_back(s->edits.front().inserted.text());
     EXPECT_EQ(undone, (std::vector<std::u16string>{u"e", u"d", u"c", u"ab\n"}));
 }
 
@@ -40,7 +40,7 @@ TEST(UndoStack, BackspaceAndDeleteRunsJoin)
     const UndoStep* s = stack.undo();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->edits.front().pos, 3u);
-    EXPECT_EQ(s->edits.front().removed, u"cd");
+    EXPECT_EQ(s->edits.front().removed.text(), u"cd");
 
     stack.clear();
     stack.record(step(2, u"x", u""), EditKind::Deleting);
@@ -49,7 +49,7 @@ TEST(UndoStack, BackspaceAndDeleteRunsJoin)
     ASSERT_TRUE(stack.undo());
     s = stack.undo();
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->edits.front().removed, u"xy");
+    EXPECT_EQ(s->edits.front().removed.text(), u"xy");
     EXPECT_FALSE(stack.canUndo());
 }
 
@@ -58,8 +58,8 @@ TEST(UndoStack, BackspaceThenDeleteAreTwoSteps)
     UndoStack stack;
     stack.record(step(1, u"\n", u""), EditKind::Backspacing);
     stack.record(step(1, u"a", u""), EditKind::Deleting);
-    EXPECT_EQ(stack.undo()->edits.front().removed, u"a");
-    EXPECT_EQ(stack.undo()->edits.front().removed, u"\n");
+    EXPECT_EQ(stack.undo()->edits.front().removed.text(), u"a");
+    EXPECT_EQ(stack.undo()->edits.front().removed.text(), u"\n");
 }
 
 TEST(UndoStack, ANewStepDropsWhatWasUndone)
@@ -71,8 +71,8 @@ TEST(UndoStack, ANewStepDropsWhatWasUndone)
     EXPECT_TRUE(stack.canRedo());
     stack.record(step(1, u"", u"c"), EditKind::Other);
     EXPECT_FALSE(stack.canRedo());
-    EXPECT_EQ(stack.undo()->edits.front().inserted, u"c");
-    EXPECT_EQ(stack.undo()->edits.front().inserted, u"a");
+    EXPECT_EQ(stack.undo()->edits.front().inserted.text(), u"c");
+    EXPECT_EQ(stack.undo()->edits.front().inserted.text(), u"a");
     EXPECT_EQ(stack.undo(), nullptr);
-    EXPECT_EQ(stack.redo()->edits.front().inserted, u"a");
+    EXPECT_EQ(stack.redo()->edits.front().inserted.text(), u"a");
 }

@@ -1,8 +1,10 @@
 #include "line_geometry.h"
 
 #include "advance_table.h"
+#include "text_tree.h"
 #include "wrap_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace porlak::memo {
@@ -72,51 +74,122 @@ std::vector<std::uint32_t> rewrapLine(std::u16string_view line, const std::vecto
     return rows;
 }
 
-LineSegments segmentLine(std::u16string_view line, std::size_t length, AdvanceTable& advances)
+std::u16string LineText::slice(std::size_t from, std::size_t to) const
 {
-    LineSegments segments;
-    qreal x = 0;
-    std::size_t at = 0;
-    while (at < line.size() || segments.starts.empty()) {
+    return text->slice(start + from, to - from);
+}
+
+namespace {
+
+// Reads a line forward through a window of its text.
+class LineReader {
+public:
+    explicit LineReader(const LineText& line) : line_(line) {}
+
+    // Columns [from, to) of the line; the view lasts until the next call.
+    std::u16string_view get(std::size_t from, std::size_t to)
+    {
+        if (from < start_ || to > start_ + window_.size()) {
+            start_ = from;
+            window_ = line_.slice(from, std::min(line_.length, std::max(to, from + kWindow)));
+        }
+        return std::u16string_view(window_).substr(from - start_, to - from);
+    }
+
+private:
+    static constexpr std::size_t kWindow = std::size_t(1) << 16;
+    const LineText& line_;
+    std::u16string window_;
+    std::size_t start_ = 0;
+};
+
+// Segments of [at, to) of the line from pen position x, appended; the pen position after
+// them, or nothing when the text holds a tab.
+std::optional<qreal> appendSegments(LineSegments& segments, LineReader& reader, std::size_t at, std::size_t to,
+                                    qreal x, std::size_t length, AdvanceTable& advances, bool stop_at_tab)
+{
+    while (at < to) {
         segments.starts.push_back(std::uint32_t(at));
         segments.xs.push_back(x);
-        std::size_t end = std::min(line.size(), at + length);
-        while (end < line.size() && !isClusterStart(line, end))
+        std::size_t end = std::min(to, at + length);
+        // The window reaches a little past the end so that a cluster there is seen whole.
+        std::size_t reach = std::min(to, end + 64);
+        std::u16string_view text = reader.get(at, reach);
+        while (end < to && !isClusterStart(text, end - at))
             ++end;
-        x = advances.advanceOver(line.substr(at, end - at), x);
+        std::u16string_view piece = text.substr(0, end - at);
+        if (piece.find(u'\t') != std::u16string_view::npos) {
+            if (stop_at_tab)
+                return std::nullopt;
+            segments.tabs = true;
+        }
+        x = advances.advanceOver(piece, x);
         at = end;
     }
-    segments.width = x;
-    segments.tabs = line.find(u'\t') != std::u16string_view::npos;
+    return x;
+}
+
+}  // namespace
+
+LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable& advances)
+{
+    LineSegments segments;
+    segments.length = line.length;
+    LineReader reader(line);
+    if (line.length == 0) {
+        segments.starts.push_back(0);
+        segments.xs.push_back(0);
+        return segments;
+    }
+    segments.width = *appendSegments(segments, reader, 0, line.length, 0, length, advances, false);
     return segments;
 }
 
-bool resegmentLine(LineSegments& segments, std::u16string_view line, std::size_t from, std::size_t removed,
-                   std::size_t inserted, std::size_t length, AdvanceTable& advances)
+std::optional<LineSegments> spliceSegments(const LineSegments* head, std::size_t a, const LineSegments* tail,
+                                           std::size_t e, std::size_t b, const LineText& now, std::size_t length,
+                                           AdvanceTable& advances)
 {
-    if (segments.tabs || std::u16string_view(line.substr(from, inserted)).find(u'\t') != std::u16string_view::npos)
-        return false;
-    auto& starts = segments.starts;
-    std::size_t k = std::size_t(std::upper_bound(starts.begin(), starts.end(), std::uint32_t(from)) -
-                                starts.begin()) - 1;
-    std::size_t old_end = k + 1 < starts.size() ? starts[k + 1] : line.size() + removed - inserted;
-    // Edits at a segment's edges could join characters across it.
-    bool last = k + 1 == starts.size();
-    if (from == starts[k] || (!last && from + removed >= old_end))
-        return false;
-    std::size_t new_end = old_end + inserted - removed;
-    if (new_end - starts[k] > 4 * length)
-        return false;
-    qreal old_width = (last ? segments.width : segments.xs[k + 1]) - segments.xs[k];
-    qreal new_width = advances.advanceOver(line.substr(starts[k], new_end - starts[k]), 0);
-    qreal shift = new_width - old_width;
-    auto delta = std::int64_t(inserted) - std::int64_t(removed);
-    for (std::size_t j = k + 1; j < starts.size(); ++j) {
-        starts[j] = std::uint32_t(std::int64_t(starts[j]) + delta);
-        segments.xs[j] += shift;
+    if (!head && !tail)
+        return std::nullopt;
+    if ((head && head->tabs) || (tail && tail->tabs) || now.length == 0)
+        return segmentLine(now, length, advances);
+    LineSegments out;
+    out.length = now.length;
+    // Segments that end before a, and start after e, hold none of the edit nor anything
+    // next to it, so a cluster that the edit joins or parts is never cut between two.
+    std::size_t gap_start = 0;
+    qreal x = 0;
+    if (head) {
+        for (std::size_t k = 0; k < head->starts.size(); ++k) {
+            std::size_t end = k + 1 < head->starts.size() ? head->starts[k + 1] : head->length;
+            if (end >= a)
+                break;
+            out.starts.push_back(head->starts[k]);
+            out.xs.push_back(head->xs[k]);
+            gap_start = end;
+            x = k + 1 < head->starts.size() ? head->xs[k + 1] : head->width;
+        }
     }
-    segments.width += shift;
-    return true;
+    std::size_t first_kept = tail ? std::size_t(std::upper_bound(tail->starts.begin(), tail->starts.end(),
+                                                                 std::uint32_t(e)) - tail->starts.begin())
+                                  : 0;
+    bool keeps_tail = tail && first_kept < tail->starts.size();
+    std::size_t gap_end = keeps_tail ? tail->starts[first_kept] - e + b : now.length;
+    LineReader reader(now);
+    std::optional<qreal> end_x = appendSegments(out, reader, gap_start, gap_end, x, length, advances, true);
+    if (!end_x)
+        return segmentLine(now, length, advances);
+    if (keeps_tail) {
+        qreal shift = *end_x - tail->xs[first_kept];
+        for (std::size_t k = first_kept; k < tail->starts.size(); ++k) {
+            out.starts.push_back(std::uint32_t(tail->starts[k] - e + b));
+            out.xs.push_back(tail->xs[k] + shift);
+        }
+        out.width = tail->width + shift;
+    } else {
+        out.width = *end_x;
+    }
+    return out;
 }
 
 }  // namespace porlak::memo

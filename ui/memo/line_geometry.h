@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +12,16 @@
 namespace porlak::memo {
 
 class AdvanceTable;
+class TextTree;
+
+// One line of the text, read a part at a time so that no line is ever copied whole.
+struct LineText {
+    const TextTree* text = nullptr;
+    std::size_t start = 0;  // where the line starts in the text
+    std::size_t length = 0;
+    // Columns [from, to) of the line.
+    std::u16string slice(std::size_t from, std::size_t to) const;
+};
 
 // Where each row of a line starts when the line wraps at `width` pixels (the first is 0).
 // Rows break greedily at the last place mayWrapBefore allows, or, in a run with no such
@@ -28,13 +41,18 @@ struct LineSegments {
     std::vector<std::uint32_t> starts;
     std::vector<qreal> xs;
     qreal width = 0;
+    std::size_t length = 0;  // of the line
     bool tabs = false;  // tabs depend on the pen position, so later segments can't just shift
 };
-LineSegments segmentLine(std::u16string_view line, std::size_t length, AdvanceTable& advances);
+LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable& advances);
 
-// Updates the segments for an edit inside one segment, away from its edges, of a line
-// without tabs: the segment changes, later ones shift. False when they must be made anew.
-bool resegmentLine(LineSegments& segments, std::u16string_view line, std::size_t from, std::size_t removed,
-                   std::size_t inserted, std::size_t length, AdvanceTable& advances);
+// The segments of a line after an edit, made from those of the lines it came from: the
+// line's columns [0, a) are `head`'s, and its columns from b on are `tail`'s from e on
+// (head and tail may be one line edited in place, or missing). Segments clear of the edit
+// are kept, later ones shifted; only the text between them is measured again. Nothing
+// when neither is known.
+std::optional<LineSegments> spliceSegments(const LineSegments* head, std::size_t a, const LineSegments* tail,
+                                           std::size_t e, std::size_t b, const LineText& now, std::size_t length,
+                                           AdvanceTable& advances);
 
 }  // namespace porlak::memo

@@ -15,6 +15,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Far enough left that no line of up to the whole-shaped length reaches into view.
+constexpr qreal kFarLeft = 1 << 20;
+
+}  // namespace
+
 TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
@@ -41,16 +48,13 @@ void TextMemo::setMemoText(std::u16string text)
         preedit_.clear();
         QGuiApplication::inputMethod()->reset();
     }
-    buffer_.assign(std::move(text));
+    buffer_ = porlak::memo::TextTree(std::move(text));
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
     top_ = {};
     h_offset_ = 0;
-    // The widest line is known before the first paint, so the horizontal bar is right
-    // from the start; other lines widen it as they come into view.
-    std::size_t longest = buffer_.longestLine();
-    max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
+    measureLongestLine();
     resetGeometry();
 }
 
@@ -110,9 +114,7 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
 
 void TextMemo::paintEvent(QPaintEvent*)
 {
-    // A row reached by the scroll bar is counted on guessed heights; now that the line is
-    // wrapped for real it may have fewer rows.
-    top_.row = std::min(top_.row, rowCount(top_.line) - 1);
+    snapTop();
     QPainter painter(viewport());
     const QPalette& colours = palette();
     painter.setPen(colours.color(QPalette::Text));
@@ -147,9 +149,13 @@ void TextMemo::paintEvent(QPaintEvent*)
         std::size_t line_start = buffer_.lineStart(row.line);
         std::size_t line_length = buffer_.lineLength(row.line);
         std::vector<Run> runs = runsOf(row, view_from, view_to);
-        const bool caret_row_here = row.line == caret_row.line && row.row == caret_row.row;
+        const bool caret_row_here = row.line == caret_row.line && row.start == caret_row.start;
         qreal shift = 0;  // how far the pre-edit pushes this run
         for (const Run& run : runs) {
+            // A line shaped whole that lies far left of the view is not drawn at all: its
+            // place would be beyond what the painter's coordinates hold.
+            if (!segments(run.line) && left + run.x < -kFarLeft)
+                continue;
             std::shared_ptr<QTextLayout> layout = layoutOf(run);
             QList<QTextLayout::FormatRange> ranges;
             std::size_t from = std::max(sel_from, line_start + run.start);
@@ -221,8 +227,7 @@ void TextMemo::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         measureFont();
-        std::size_t longest = buffer_.longestLine();
-        max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
+        measureLongestLine();
         resetGeometry();
     }
 }
@@ -266,7 +271,8 @@ QRect TextMemo::rectOf(std::size_t pos)
     qreal width = 1;
     if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
         width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
-    return QRect(margin_ - h_offset_ + int(x), y, int(width), line_height_);
+    qreal left = std::clamp<qreal>(margin_ - h_offset_ + x, -kFarLeft, kFarLeft);
+    return QRect(int(left), y, int(std::min<qreal>(width, kFarLeft)), line_height_);
 }
 
 void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)

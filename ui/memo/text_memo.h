@@ -1,10 +1,10 @@
 #pragma once
 
 #include "line_geometry.h"
-#include "row_index.h"
 #include "scroll_style.h"
-#include "text_buffer.h"
+#include "text_tree.h"
 #include "undo_stack.h"
+#include "wrapped_line.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -27,7 +27,7 @@ class AdvanceTable;
 }
 
 // The memo: a multi-line plain-text editor that stays quick on very large texts and very
-// long lines. The text is held once (porlak::memo::TextBuffer) and only what is on screen
+// long lines. The text is held once (porlak::memo::TextTree) and only what is on screen
 // is shaped, with Qt's text layout; wrapped heights of lines never shown are guessed until
 // the view reaches them.
 //
@@ -96,11 +96,14 @@ private:
     using Edit = porlak::memo::Edit;
     using EditKind = porlak::memo::EditKind;
     using LineSegments = porlak::memo::LineSegments;
+    using LineText = porlak::memo::LineText;
+    using WrappedLine = porlak::memo::WrappedLine;
 
-    // A screen row: a whole line, or one row of a wrapped line.
+    // A screen row: a whole line, or one row of a wrapped line, known by the column it
+    // starts at, which stays put while other parts of the line are wrapped.
     struct RowPos {
         std::size_t line = 0;
-        std::int64_t row = 0;
+        std::size_t start = 0;
     };
     // A piece of a row shaped in one go: columns [start, end) of the line, drawn from x.
     struct Run {
@@ -114,17 +117,22 @@ private:
     // Geometry (text_memo_geometry.cpp).
     void resetGeometry();
     void measureFont();
-    std::vector<std::int32_t> guessedRowCounts() const;
-    std::int32_t guessRows(std::size_t line) const;
-    const std::vector<std::uint32_t>& rowStarts(std::size_t line);
+    void measureLongestLine();
+    LineText lineText(std::size_t line) const;
+    porlak::memo::WrapMeasure wrapMeasure() const;
+    WrappedLine& wrapped(std::size_t line, const LineText& text);
+    // The wrapped row that holds the column, and the row by its index in the line.
+    WrappedLine::Row wrappedRow(std::size_t line, std::size_t column);
+    WrappedLine::Row wrappedRowByIndex(std::size_t line, std::int64_t index);
     const LineSegments* segments(std::size_t line);
     bool nextRow(RowPos& pos);
     bool prevRow(RowPos& pos);
-    std::int64_t globalRow(const RowPos& pos) const;
-    RowPos rowPosOfGlobal(std::int64_t row) const;
-    std::uint32_t rowStartColumn(const RowPos& pos);
-    std::uint32_t rowEndColumn(const RowPos& pos);
+    std::int64_t globalRow(const RowPos& pos);
+    RowPos rowPosOfGlobal(std::int64_t row);
+    std::size_t rowEndColumn(const RowPos& pos);
     RowPos rowPosOf(std::size_t pos);
+    // Keeps the top row a row start after its line changed.
+    void snapTop();
     std::vector<Run> runsOf(const RowPos& pos, qreal from_x, qreal to_x);
     std::shared_ptr<QTextLayout> layoutOf(const Run& run);
     // The caret's row: where the caret is at the start of a wrapped row after End or a click
@@ -138,7 +146,9 @@ private:
     qreal lineWidth(std::size_t line);
     void updateScrollBars();
     void ensureCaretVisible();
-    void afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines, std::size_t added_lines);
+    void afterTextChange(const Edit& change, std::size_t line);
+    void moveCachedLines(std::size_t line, std::size_t removed_lines, std::size_t added_lines);
+    void trimCaches();
 
     // Units of the text (text_memo_text.cpp).
     std::size_t nextCluster(std::size_t pos) const;
@@ -179,7 +189,7 @@ private:
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
 
-    porlak::memo::TextBuffer buffer_;
+    porlak::memo::TextTree buffer_;
     porlak::memo::UndoStack undo_;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
@@ -193,9 +203,13 @@ private:
     qreal wrap_width_ = 0;
     qreal max_width_ = 0;
     RowPos top_;
-    int h_offset_ = 0;
-    porlak::memo::RowIndex rows_;
-    std::unordered_map<std::size_t, std::vector<std::uint32_t>> wraps_;
+    // Pixels, which a line of a few hundred million characters takes beyond an int; the
+    // horizontal bar then counts h_scale_ pixels a step.
+    qreal h_offset_ = 0;
+    qreal h_scale_ = 1;
+    // What the bars were last set to, to tell which one the user moved.
+    int v_value_ = 0, h_value_ = 0;
+    std::unordered_map<std::size_t, WrappedLine> wraps_;
     std::unordered_map<std::size_t, LineSegments> segments_;
     QHash<QPair<quint64, quint32>, std::shared_ptr<QTextLayout>> layouts_;
 

@@ -110,7 +110,7 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     TextMemo* m = memo();
     auto length = int(m->buffer_.size());
     offset = std::clamp(offset, 0, length);
-    const porlak::memo::TextBuffer& buffer = m->buffer_;
+    const porlak::memo::TextTree& buffer = m->buffer_;
     std::size_t line = buffer.lineOf(std::size_t(offset));
     auto line_start = int(buffer.lineStart(line));
     auto line_end = int(buffer.lineEnd(line));

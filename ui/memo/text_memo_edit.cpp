@@ -12,29 +12,55 @@
 
 namespace {
 
+using porlak::memo::TextTree;
+
 // Text from outside (clipboard, drops, input methods) may end lines with CR LF or CR; in
-// the memo every line ends with LF.
-std::u16string normalisedBreaks(const QString& text)
+// the memo every line ends with LF. Text without CR is kept as it is, without a copy.
+TextTree normalisedBreaks(const QString& text)
 {
-    std::u16string out;
-    out.reserve(std::size_t(text.size()));
     const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    auto size = std::size_t(text.size());
+    if (std::u16string_view(data, size).find(u'\r') == std::u16string_view::npos) {
+        auto held = std::make_shared<const QString>(text);
+        return TextTree(held, reinterpret_cast<const char16_t*>(held->utf16()), size);
+    }
+    std::u16string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == u'\r') {
             out.push_back(u'\n');
-            if (i + 1 < text.size() && data[i + 1] == u'\n')
+            if (i + 1 < size && data[i + 1] == u'\n')
                 ++i;
         } else {
             out.push_back(data[i]);
         }
     }
-    return out;
+    return TextTree(std::move(out));
 }
 
-std::size_t countBreaks(std::u16string_view text)
+QString toQString(const TextTree& text)
 {
-    return std::size_t(std::count(text.begin(), text.end(), u'\n'));
+    std::u16string units = text.text();
+    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
 }
+
+// The primary selection as X11 asks for it: the text is made only when another program
+// wants it, so extending a huge selection by a key costs nothing.
+class SelectionData : public QMimeData {
+public:
+    explicit SelectionData(TextTree text) : text_(std::move(text)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+    bool hasFormat(const QString& type) const override { return type == QLatin1String("text/plain"); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        return type == QLatin1String("text/plain") ? QVariant(toQString(text_)) : QVariant();
+    }
+
+private:
+    TextTree text_;
+};
 
 }  // namespace
 
@@ -51,7 +77,7 @@ void TextMemo::apply(const Edit& change)
     std::size_t line = buffer_.lineOf(change.pos);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
-    afterTextChange(change, line, countBreaks(change.removed), countBreaks(change.inserted));
+    afterTextChange(change, line);
 }
 
 void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
@@ -68,9 +94,9 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     if (QAccessible::isActive()) {
         for (const Edit& change : edits) {
             if (!change.removed.empty())
-                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), QString::fromStdU16String(change.removed)));
+                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), toQString(change.removed)));
             if (!change.inserted.empty())
-                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), QString::fromStdU16String(change.inserted)));
+                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), toQString(change.inserted)));
         }
     }
     step.edits = std::move(edits);
@@ -84,7 +110,7 @@ void TextMemo::replaceSelection(const QString& text, EditKind kind)
 {
     Edit change;
     change.pos = selectionStart();
-    change.removed = buffer_.slice(change.pos, selectionEnd() - change.pos);
+    change.removed = buffer_.copy(change.pos, selectionEnd() - change.pos);
     change.inserted = normalisedBreaks(text);
     if (change.removed.empty() && change.inserted.empty())
         return;
@@ -113,7 +139,7 @@ void TextMemo::eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind)
         return;
     Edit change;
     change.pos = from;
-    change.removed = buffer_.slice(from, to - from);
+    change.removed = buffer_.copy(from, to - from);
     edit({std::move(change)}, from, from, hasSelection() ? EditKind::Other : kind);
 }
 
@@ -212,18 +238,18 @@ void TextMemo::moveCaret(Move move, bool keep_anchor)
     }
     case Move::StartOfLine: {
         RowPos row = caretRow();
-        to = buffer_.lineStart(row.line) + rowStartColumn(row);
+        to = buffer_.lineStart(row.line) + row.start;
         break;
     }
     case Move::EndOfLine: {
         RowPos row = caretRow();
         std::size_t line_start = buffer_.lineStart(row.line);
-        std::uint32_t end = rowEndColumn(row);
+        std::size_t end = rowEndColumn(row);
         to = line_start + end;
         // A wrapped row ends where the next begins: stop before a space that hangs at its
         // end, or else stay at the end of this row rather than the start of the next.
         if (end < buffer_.lineLength(row.line)) {
-            if (end > rowStartColumn(row) && porlak::memo::hangsAtRowEnd(buffer_.at(to - 1)))
+            if (end > row.start && porlak::memo::hangsAtRowEnd(buffer_.at(to - 1)))
                 --to;
             else
                 after_row = true;
@@ -261,7 +287,8 @@ void TextMemo::publishSelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+        clipboard->setMimeData(new SelectionData(buffer_.copy(selectionStart(), selectionEnd() - selectionStart())),
+                               QClipboard::Selection);
 }
 
 void TextMemo::copy()

@@ -19,6 +19,11 @@ constexpr std::size_t kWholeLine = 1024;
 constexpr std::size_t kSegment = 256;
 // Beyond this many shaped runs the cache starts over.
 constexpr int kLayoutCacheSize = 2048;
+// Wrapped rows and segments are kept for this many lines, those nearest the view.
+constexpr std::size_t kCachedLines = 1024;
+// A scroll bar counts in ints, and adds its page to its range: beyond this, each of its
+// steps is more than a pixel.
+constexpr qreal kLongestBar = std::numeric_limits<int>::max() / 4;
 
 int clampToInt(std::int64_t value)
 {
@@ -28,10 +33,8 @@ int clampToInt(std::int64_t value)
 }  // namespace
 
 using porlak::memo::AdvanceTable;
-using porlak::memo::resegmentLine;
-using porlak::memo::rewrapLine;
 using porlak::memo::segmentLine;
-using porlak::memo::wrapLine;
+using porlak::memo::spliceSegments;
 
 void TextMemo::measureFont()
 {
@@ -39,18 +42,27 @@ void TextMemo::measureFont()
     line_height_ = std::max(1, QFontMetrics(font()).height());
 }
 
-std::int32_t TextMemo::guessRows(std::size_t line) const
+void TextMemo::measureLongestLine()
 {
-    qreal width = buffer_.lineLength(line) * advances_->typical();
-    return std::int32_t(std::clamp<qreal>(std::ceil(width / wrap_width_), 1, 1 << 24));
+    // The widest line is known before the first paint, so the horizontal bar is right
+    // from the start; other lines widen it as they come into view.
+    std::size_t longest = buffer_.longestLine();
+    std::size_t start = buffer_.lineStart(longest);
+    qreal x = 0;
+    buffer_.read(start, start + buffer_.lineLength(longest),
+                 [&](std::u16string_view piece) { x = advances_->advanceOver(piece, x); });
+    max_width_ = x;
 }
 
-std::vector<std::int32_t> TextMemo::guessedRowCounts() const
+TextMemo::LineText TextMemo::lineText(std::size_t line) const
 {
-    std::vector<std::int32_t> counts(buffer_.lineCount());
-    for (std::size_t line = 0; line < counts.size(); ++line)
-        counts[line] = guessRows(line);
-    return counts;
+    std::size_t start = buffer_.lineStart(line);
+    return {&buffer_, start, buffer_.lineEnd(line) - start};
+}
+
+porlak::memo::WrapMeasure TextMemo::wrapMeasure() const
+{
+    return {wrap_width_, advances_.get(), wrap_width_ / advances_->typical()};
 }
 
 void TextMemo::resetGeometry()
@@ -59,28 +71,44 @@ void TextMemo::resetGeometry()
     segments_.clear();
     layouts_.clear();
     wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
+    // Lines not wrapped yet hold a guess, replaced when the line is first laid out, which
+    // is what keeps loading a large file cheap.
     if (wrap_)
-        rows_.reset(guessedRowCounts());
+        buffer_.trackRows(wrap_width_ / advances_->typical());
     else
-        rows_.reset({});
+        buffer_.untrackRows();
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
-    top_.row = 0;
+    top_.start = 0;
     updateScrollBars();
     viewport()->update();
 }
 
-const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
+TextMemo::WrappedLine& TextMemo::wrapped(std::size_t line, const LineText& text)
 {
-    static const std::vector<std::uint32_t> kOneRow{0};
-    if (!wrap_)
-        return kOneRow;
     auto it = wraps_.find(line);
     if (it == wraps_.end()) {
-        std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
-        it = wraps_.emplace(line, wrapLine(text, wrap_width_, *advances_)).first;
-        rows_.set(line, std::int32_t(it->second.size()));
+        trimCaches();
+        it = wraps_.emplace(line, WrappedLine(text, wrapMeasure())).first;
     }
     return it->second;
+}
+
+TextMemo::WrappedLine::Row TextMemo::wrappedRow(std::size_t line, std::size_t column)
+{
+    LineText text = lineText(line);
+    WrappedLine& rows = wrapped(line, text);
+    WrappedLine::Row row = rows.rowAt(column, text, wrapMeasure());
+    buffer_.setRows(line, rows.rowCount());
+    return row;
+}
+
+TextMemo::WrappedLine::Row TextMemo::wrappedRowByIndex(std::size_t line, std::int64_t index)
+{
+    LineText text = lineText(line);
+    WrappedLine& rows = wrapped(line, text);
+    WrappedLine::Row row = rows.rowByIndex(index, text, wrapMeasure());
+    buffer_.setRows(line, rows.rowCount());
+    return row;
 }
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
@@ -89,8 +117,8 @@ const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
         return nullptr;
     auto it = segments_.find(line);
     if (it == segments_.end()) {
-        std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
-        it = segments_.emplace(line, segmentLine(text, kSegment, *advances_)).first;
+        trimCaches();
+        it = segments_.emplace(line, segmentLine(lineText(line), kSegment, *advances_)).first;
         max_width_ = std::max(max_width_, it->second.width);
     }
     return &it->second;
@@ -98,72 +126,76 @@ const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
 
 std::int64_t TextMemo::rowCount(std::size_t line)
 {
-    return std::int64_t(rowStarts(line).size());
+    if (!wrap_)
+        return 1;
+    LineText text = lineText(line);
+    WrappedLine& rows = wrapped(line, text);
+    std::int64_t count = rows.exactRowCount(text, wrapMeasure());
+    buffer_.setRows(line, count);
+    return count;
 }
 
 bool TextMemo::nextRow(RowPos& pos)
 {
-    if (pos.row + 1 < rowCount(pos.line)) {
-        ++pos.row;
+    std::size_t end = rowEndColumn(pos);
+    if (end < buffer_.lineLength(pos.line)) {
+        pos.start = end;
         return true;
     }
     if (pos.line + 1 >= buffer_.lineCount())
         return false;
-    ++pos.line;
-    pos.row = 0;
+    pos = {pos.line + 1, 0};
     return true;
 }
 
 bool TextMemo::prevRow(RowPos& pos)
 {
-    if (pos.row > 0) {
-        --pos.row;
+    if (pos.start > 0) {
+        pos.start = wrappedRow(pos.line, pos.start - 1).start;
         return true;
     }
     if (pos.line == 0)
         return false;
     --pos.line;
-    pos.row = rowCount(pos.line) - 1;
+    pos.start = wrap_ ? wrappedRow(pos.line, buffer_.lineLength(pos.line)).start : 0;
     return true;
 }
 
-std::int64_t TextMemo::globalRow(const RowPos& pos) const
+std::int64_t TextMemo::globalRow(const RowPos& pos)
 {
-    return wrap_ ? rows_.rowsBefore(pos.line) + pos.row : std::int64_t(pos.line);
+    if (!wrap_)
+        return std::int64_t(pos.line);
+    std::int64_t in_line = wrappedRow(pos.line, pos.start).index;
+    return buffer_.rowsBefore(pos.line) + in_line;
 }
 
-TextMemo::RowPos TextMemo::rowPosOfGlobal(std::int64_t row) const
+TextMemo::RowPos TextMemo::rowPosOfGlobal(std::int64_t row)
 {
-    RowPos pos;
-    if (wrap_) {
-        pos.line = rows_.lineOfRow(row, &pos.row);
-    } else {
-        pos.line = std::size_t(std::clamp<std::int64_t>(row, 0, std::int64_t(buffer_.lineCount()) - 1));
-    }
-    return pos;
+    if (!wrap_)
+        return {std::size_t(std::clamp<std::int64_t>(row, 0, std::int64_t(buffer_.lineCount()) - 1)), 0};
+    std::int64_t in_line = 0;
+    std::size_t line = buffer_.lineOfRow(row, &in_line);
+    return {line, wrappedRowByIndex(line, in_line).start};
 }
 
-std::uint32_t TextMemo::rowStartColumn(const RowPos& pos)
+std::size_t TextMemo::rowEndColumn(const RowPos& pos)
 {
-    const auto& starts = rowStarts(pos.line);
-    return starts[std::size_t(std::min<std::int64_t>(pos.row, std::int64_t(starts.size()) - 1))];
-}
-
-std::uint32_t TextMemo::rowEndColumn(const RowPos& pos)
-{
-    const auto& starts = rowStarts(pos.line);
-    std::size_t next = std::size_t(pos.row + 1);
-    return next < starts.size() ? starts[next] : std::uint32_t(buffer_.lineLength(pos.line));
+    return wrap_ ? wrappedRow(pos.line, pos.start).end : buffer_.lineLength(pos.line);
 }
 
 TextMemo::RowPos TextMemo::rowPosOf(std::size_t pos)
 {
     RowPos at;
     at.line = buffer_.lineOf(pos);
-    const auto& starts = rowStarts(at.line);
-    auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
-    at.row = std::int64_t(std::upper_bound(starts.begin(), starts.end(), column) - starts.begin()) - 1;
+    if (wrap_)
+        at.start = wrappedRow(at.line, pos - buffer_.lineStart(at.line)).start;
     return at;
+}
+
+void TextMemo::snapTop()
+{
+    top_.line = std::min(top_.line, buffer_.lineCount() - 1);
+    top_.start = wrap_ ? wrappedRow(top_.line, std::min(top_.start, buffer_.lineLength(top_.line))).start : 0;
 }
 
 std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qreal to_x)
@@ -180,7 +212,7 @@ std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qre
         }
         return runs;
     }
-    runs.push_back({pos.line, rowStartColumn(pos), rowEndColumn(pos), 0});
+    runs.push_back({pos.line, std::uint32_t(pos.start), std::uint32_t(rowEndColumn(pos)), 0});
     return runs;
 }
 
@@ -216,15 +248,15 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
 TextMemo::RowPos TextMemo::caretRow()
 {
     RowPos at = rowPosOf(caret_);
-    if (caret_after_row_ && at.row > 0 && caret_ - buffer_.lineStart(at.line) == rowStartColumn(at))
-        --at.row;
+    if (caret_after_row_ && at.start > 0 && caret_ - buffer_.lineStart(at.line) == at.start)
+        prevRow(at);
     return at;
 }
 
 qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 {
     auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
-    Run run{at.line, rowStartColumn(at), rowEndColumn(at), 0};
+    Run run{at.line, std::uint32_t(at.start), std::uint32_t(rowEndColumn(at)), 0};
     if (const auto* parts = segments(at.line)) {
         std::size_t k = std::size_t(std::upper_bound(parts->starts.begin(), parts->starts.end(), column) -
                                     parts->starts.begin()) - 1;
@@ -253,7 +285,7 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
     std::size_t line_start = buffer_.lineStart(pos.line);
     std::size_t at = line_start + hit->start + std::size_t(std::max(column, 0));
     // Past the end of a wrapped row is its end, which is the offset the next row starts at.
-    std::uint32_t row_end = rowEndColumn(pos);
+    std::size_t row_end = rowEndColumn(pos);
     bool past_end = row_end < buffer_.lineLength(pos.line) && at >= line_start + row_end;
     if (past_end)
         at = line_start + row_end;
@@ -293,25 +325,34 @@ void TextMemo::updateScrollBars()
     const QSignalBlocker block_horizontal(horizontal);
 
     int rows = visibleRows();
-    std::int64_t total = wrap_ ? rows_.total() : std::int64_t(buffer_.lineCount());
-    vertical->setRange(0, clampToInt(total - rows));
+    vertical->setRange(0, clampToInt(buffer_.totalRows() - rows));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
-    vertical->setValue(clampToInt(globalRow(top_)));
+    v_value_ = clampToInt(globalRow(top_));
+    vertical->setValue(v_value_);
 
-    int page = viewport()->width();
-    int content = wrap_ ? 0 : int(std::ceil(max_width_)) + 2 * margin_ + 1;
-    horizontal->setRange(0, std::max(0, content - page));
-    horizontal->setPageStep(page);
-    horizontal->setSingleStep(std::max(1, line_height_));
-    h_offset_ = std::min(h_offset_, horizontal->maximum());
-    horizontal->setValue(h_offset_);
+    qreal page = viewport()->width();
+    qreal content = wrap_ ? 0 : std::ceil(max_width_) + 2 * margin_ + 1;
+    qreal range = std::max<qreal>(0, content - page);
+    h_offset_ = std::clamp<qreal>(h_offset_, 0, range);
+    h_scale_ = range > kLongestBar ? range / kLongestBar : 1;
+    horizontal->setRange(0, int(range / h_scale_));
+    horizontal->setPageStep(std::max(1, int(page / h_scale_)));
+    horizontal->setSingleStep(std::max(1, int(line_height_ / h_scale_)));
+    h_value_ = int(std::lround(h_offset_ / h_scale_));
+    horizontal->setValue(h_value_);
 }
 
 void TextMemo::scrollContentsBy(int, int)
 {
-    top_ = rowPosOfGlobal(verticalScrollBar()->value());
-    h_offset_ = wrap_ ? 0 : horizontalScrollBar()->value();
+    if (verticalScrollBar()->value() != v_value_) {
+        v_value_ = verticalScrollBar()->value();
+        top_ = rowPosOfGlobal(v_value_);
+    }
+    if (horizontalScrollBar()->value() != h_value_) {
+        h_value_ = horizontalScrollBar()->value();
+        h_offset_ = wrap_ ? 0 : h_value_ * h_scale_;
+    }
     viewport()->update();
 }
 
@@ -331,33 +372,46 @@ void TextMemo::ensureCaretVisible()
     if (!wrap_) {
         qreal x = xOf(caret_);
         max_width_ = std::max(max_width_, x);
-        int page = viewport()->width() - 2 * margin_ - 1;
+        qreal page = viewport()->width() - 2 * margin_ - 1;
         if (x < h_offset_)
-            h_offset_ = std::max(0, int(x) - page / 3);
+            h_offset_ = std::max<qreal>(0, std::floor(x - page / 3));
         else if (x > h_offset_ + page)
-            h_offset_ = int(std::ceil(x)) - page + page / 3;
+            h_offset_ = std::ceil(x - page + page / 3);
     }
     updateScrollBars();
     viewport()->update();
 }
 
-void TextMemo::afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines,
-                               std::size_t added_lines)
+void TextMemo::trimCaches()
 {
-    // Other lines keep their shaped runs unless lines moved.
-    if (removed_lines == added_lines) {
-        for (auto it = layouts_.begin(); it != layouts_.end();) {
-            if (it.key().first >= line && it.key().first <= line + removed_lines)
-                it = layouts_.erase(it);
-            else
-                ++it;
+    // Keeps the half nearest the top of the view.
+    auto trim = [&](auto& cache) {
+        if (cache.size() < kCachedLines)
+            return;
+        std::vector<std::size_t> distances;
+        for (const auto& entry : cache)
+            distances.push_back(entry.first > top_.line ? entry.first - top_.line : top_.line - entry.first);
+        auto middle = distances.begin() + std::ptrdiff_t(distances.size() / 2);
+        std::nth_element(distances.begin(), middle, distances.end());
+        std::size_t limit = *middle;
+        for (auto it = cache.begin(); it != cache.end();) {
+            std::size_t distance = it->first > top_.line ? it->first - top_.line : top_.line - it->first;
+            it = distance >= limit && distance > 0 ? cache.erase(it) : std::next(it);
         }
-    } else {
-        layouts_.clear();
-    }
-    // Cached rows and segments of later lines move with their lines.
-    auto shift = [&](auto& cache) {
+    };
+    trim(wraps_);
+    trim(segments_);
+}
+
+void TextMemo::moveCachedLines(std::size_t line, std::size_t removed_lines, std::size_t added_lines)
+{
+    // Entries of the edited lines are dropped; those of later lines move with them.
+    auto move = [&](auto& cache) {
         using Cache = std::decay_t<decltype(cache)>;
+        if (removed_lines == added_lines) {
+            std::erase_if(cache, [&](const auto& entry) { return entry.first >= line && entry.first <= line + removed_lines; });
+            return;
+        }
         Cache moved;
         for (auto& [key, value] : cache) {
             if (key < line)
@@ -367,47 +421,86 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line, std::size_t
         }
         cache.swap(moved);
     };
-    if (removed_lines == 0 && added_lines == 0) {
-        // An edit within one line: its rows and segments change only around the edit.
-        std::size_t line_start = buffer_.lineStart(line);
-        std::size_t from = change.pos - line_start;
-        auto wrapped = wraps_.find(line);
-        auto segmented = segments_.find(line);
-        if (wrapped != wraps_.end() || segmented != segments_.end()) {
-            std::u16string text = buffer_.slice(line_start, buffer_.lineLength(line));
-            if (wrapped != wraps_.end()) {
-                wrapped->second = rewrapLine(text, wrapped->second, from, change.removed.size(),
-                                             change.inserted.size(), wrap_width_, *advances_);
-                rows_.set(line, std::int32_t(wrapped->second.size()));
-            }
-            if (segmented != segments_.end()) {
-                if (text.size() > kWholeLine &&
-                    resegmentLine(segmented->second, text, from, change.removed.size(), change.inserted.size(),
-                                  kSegment, *advances_))
-                    max_width_ = std::max(max_width_, segmented->second.width);
-                else
-                    segments_.erase(segmented);
+    move(wraps_);
+    move(segments_);
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (it.key().first >= line && it.key().first <= line + removed_lines)
+            it = layouts_.erase(it);
+        else
+            ++it;
+    }
+    if (removed_lines != added_lines) {
+        decltype(layouts_) moved;
+        for (auto it = layouts_.cbegin(); it != layouts_.cend(); ++it) {
+            quint64 key = it.key().first;
+            moved.insert(qMakePair(key > line ? key - removed_lines + added_lines : key, it.key().second), it.value());
+        }
+        layouts_.swap(moved);
+    }
+}
+
+void TextMemo::afterTextChange(const Edit& change, std::size_t line)
+{
+    std::size_t removed_lines = change.removed.lineCount() - 1;
+    std::size_t added_lines = change.inserted.lineCount() - 1;
+    // The edit runs from column a of the line to column e of the removed text's last line
+    // in the old text, and to column b of the inserted text's last line in the new.
+    std::size_t a = change.pos - buffer_.lineStart(line);
+    std::size_t e = removed_lines == 0 ? a + change.removed.size() : change.removed.lineLength(removed_lines);
+    std::size_t b = added_lines == 0 ? a + change.inserted.size() : change.inserted.lineLength(added_lines);
+    std::size_t last = line + added_lines;
+
+    // The edited lines' rows and segments are made from what the lines they came from
+    // had, so only the text around the edit is wrapped or measured again.
+    std::optional<WrappedLine> old_head, old_tail;
+    std::optional<LineSegments> head_segments, tail_segments;
+    auto take = [](auto& cache, std::size_t key, auto& into) {
+        auto it = cache.find(key);
+        if (it != cache.end())
+            into.emplace(std::move(it->second));
+    };
+    take(wraps_, line, old_head);
+    take(segments_, line, head_segments);
+    if (removed_lines > 0) {
+        take(wraps_, line + removed_lines, old_tail);
+        take(segments_, line + removed_lines, tail_segments);
+    }
+    moveCachedLines(line, removed_lines, added_lines);
+    WrappedLine* head = old_head ? &*old_head : nullptr;
+    WrappedLine* tail = removed_lines > 0 ? (old_tail ? &*old_tail : nullptr) : head;
+    const LineSegments* head_parts = head_segments ? &*head_segments : nullptr;
+    const LineSegments* tail_parts = removed_lines > 0 ? (tail_segments ? &*tail_segments : nullptr) : head_parts;
+
+    auto rebuild = [&](std::size_t at, WrappedLine* from_head, const LineSegments* parts_head, WrappedLine* from_tail,
+                       const LineSegments* parts_tail) {
+        LineText text = lineText(at);
+        if (wrap_) {
+            std::optional<WrappedLine> rows = WrappedLine::splice(from_head, a, from_tail, e, b, text, wrapMeasure());
+            buffer_.setRows(at, rows ? rows->rowCount() : buffer_.guessRows(text.length));
+            if (rows)
+                wraps_.emplace(at, std::move(*rows));
+        } else if (text.length > kWholeLine) {
+            std::optional<LineSegments> parts =
+                spliceSegments(parts_head, a, parts_tail, e, b, text, kSegment, *advances_);
+            if (parts) {
+                max_width_ = std::max(max_width_, parts->width);
+                segments_.emplace(at, std::move(*parts));
             }
         }
-    } else if (removed_lines == added_lines) {
-        for (std::size_t i = line; i <= line + removed_lines; ++i) {
-            wraps_.erase(i);
-            segments_.erase(i);
-        }
+    };
+    if (added_lines == 0) {
+        rebuild(line, head, head_parts, tail, tail_parts);
     } else {
-        shift(wraps_);
-        shift(segments_);
+        rebuild(line, head, head_parts, nullptr, nullptr);
+        rebuild(last, nullptr, nullptr, tail, tail_parts);
     }
-    if (wrap_) {
-        if (removed_lines > 0)
-            rows_.eraseLines(line + 1, removed_lines);
-        if (added_lines > 0)
-            rows_.insertLines(line + 1, added_lines, 1);
-        for (std::size_t i = line; i <= line + added_lines; ++i)
-            if (!wraps_.count(i))
-                rows_.set(i, guessRows(i));
-    }
-    if (top_.line >= buffer_.lineCount())
-        top_ = {buffer_.lineCount() - 1, 0};
-    top_.row = std::min<std::int64_t>(top_.row, rowCount(top_.line) - 1);
+
+    // The top row stays on its text.
+    if (top_.line > line + removed_lines)
+        top_.line = top_.line - removed_lines + added_lines;
+    else if (top_.line == line + removed_lines && top_.start >= e)
+        top_ = {last, top_.start - e + b};
+    else if (top_.line > line || top_.start > a)
+        top_ = {line, a};
+    snapTop();
 }

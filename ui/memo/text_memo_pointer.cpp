@@ -182,7 +182,7 @@ void TextMemo::dropEvent(QDropEvent* event)
             return;
         }
         dropped_here_ = true;
-        Edit out{from, buffer_.slice(from, to - from), {}};
+        Edit out{from, buffer_.copy(from, to - from), {}};
         std::size_t length = out.removed.size();
         std::size_t target = at > to ? at - length : at;
         Edit in{target, {}, out.removed};

@@ -26,9 +26,9 @@ bool UndoStack::merge(const UndoStep& step, EditKind kind)
     if (kind == EditKind::Typing) {
         // A typed character joins the typing just before it; a line break ends a word.
         if (!now.removed.empty() || now.pos != before.pos + before.inserted.size() ||
-            (!before.inserted.empty() && before.inserted.back() == u'\n'))
+            (!before.inserted.empty() && before.inserted.at(before.inserted.size() - 1) == u'\n'))
             return false;
-        before.inserted += now.inserted;
+        before.inserted.insert(before.inserted.size(), now.inserted);
     } else {
         if (!now.inserted.empty() || !before.inserted.empty())
             return false;
@@ -36,7 +36,7 @@ bool UndoStack::merge(const UndoStep& step, EditKind kind)
             before.removed.insert(0, now.removed);
             before.pos = now.pos;
         } else if (kind == EditKind::Deleting && now.pos == before.pos) {
-            before.removed += now.removed;
+            before.removed.insert(before.removed.size(), now.removed);
         } else {
             return false;
         }

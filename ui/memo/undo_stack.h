@@ -1,16 +1,18 @@
 #pragma once
 
+#include "text_tree.h"
+
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace porlak::memo {
 
-// One replacement in the text: at pos, `removed` gave way to `inserted`.
+// One replacement in the text: at pos, `removed` gave way to `inserted`. Both share
+// their pieces with the text they came from, so a huge edit costs no copy to keep.
 struct Edit {
     std::size_t pos = 0;
-    std::u16string removed;
-    std::u16string inserted;
+    TextTree removed;
+    TextTree inserted;
 };
 
 // What one undo takes back: the edits of one user action, in the order they were made,

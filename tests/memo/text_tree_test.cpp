@@ -1,0 +1,246 @@
+#include "text_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using porlak::memo::TextTree;
+
+namespace {
+
+std::vector<std::size_t> lineStartsOf(const std::u16string& text)
+{
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n')
+            starts.push_back(i + 1);
+    return starts;
+}
+
+// Every query of the tree agrees with a plain string holding the same text.
+void expectMatches(const TextTree& tree, const std::u16string& model)
+{
+    ASSERT_EQ(tree.size(), model.size());
+    ASSERT_EQ(tree.text(), model);
+    std::vector<std::size_t> starts = lineStartsOf(model);
+    ASSERT_EQ(tree.lineCount(), starts.size());
+    for (std::size_t line = 0; line < starts.size(); ++line) {
+        ASSERT_EQ(tree.lineStart(line), starts[line]) << "line " << line;
+        std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : model.size();
+        ASSERT_EQ(tree.lineEnd(line), end) << "line " << line;
+        ASSERT_EQ(tree.lineOf(starts[line]), line);
+        ASSERT_EQ(tree.lineOf(end), line);
+    }
+}
+
+std::u16string randomText(std::mt19937& random, std::size_t length)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint32_t pick = random() % 16;
+        text.push_back(pick == 0 ? u'\n' : pick < 4 ? char16_t(u'a' + random() % 26) : char16_t(0x3041 + random() % 80));
+    }
+    return text;
+}
+
+std::size_t editLength(std::mt19937& random)
+{
+    // Mostly typing-sized, sometimes more than a piece.
+    switch (random() % 8) {
+    case 0:
+        return 5000 + random() % 100000;
+    case 1:
+        return random() % 5000;
+    default:
+        return random() % 12;
+    }
+}
+
+}  // namespace
+
+struct LineCase {
+    const char16_t* text;
+    std::vector<std::size_t> starts;
+    std::vector<std::size_t> line_of;  // the line of each position 0..size
+};
+
+class LineTable : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineTable, FindsLinesAndTheLinesOfPositions)
+{
+    const LineCase& c = GetParam();
+    TextTree tree{std::u16string(c.text)};
+    ASSERT_EQ(tree.lineCount(), c.starts.size());
+    for (std::size_t line = 0; line < c.starts.size(); ++line)
+        EXPECT_EQ(tree.lineStart(line), c.starts[line]) << "line " << line;
+    for (std::size_t pos = 0; pos < c.line_of.size(); ++pos)
+        EXPECT_EQ(tree.lineOf(pos), c.line_of[pos]) << "position " << pos;
+}
+
+INSTANTIATE_TEST_SUITE_P(TextTree, LineTable,
+                         testing::Values(LineCase{u"", {0}, {0}}, LineCase{u"\n", {0, 1}, {0, 1}},
+                                         LineCase{u"ab", {0}, {0, 0, 0}},
+                                         LineCase{u"a\nb", {0, 2}, {0, 0, 1, 1}},
+                                         LineCase{u"ab\n\ncd\n", {0, 3, 4, 7}, {0, 0, 0, 1, 2, 2, 2, 3}},
+                                         LineCase{u"\n\n", {0, 1, 2}, {0, 1, 2}}));
+
+TEST(TextTree, ReadsAcrossPieces)
+{
+    // Several pieces, so reads cross their edges.
+    std::mt19937 random(1);
+    std::u16string text = randomText(random, 200000);
+    TextTree tree{text};
+    for (std::size_t pos : {0u, 32767u, 32768u, 65530u, 199990u}) {
+        EXPECT_EQ(tree.slice(pos, 40), text.substr(pos, 40));
+        EXPECT_EQ(tree.at(pos), text[pos]);
+    }
+    std::u16string pieces;
+    tree.read(30000, 70000, [&](std::u16string_view piece) { pieces.append(piece); });
+    EXPECT_EQ(pieces, text.substr(30000, 40000));
+    EXPECT_EQ(tree.slice(199990, 100), text.substr(199990));
+}
+
+TEST(TextTree, RandomEditsMatchAPlainString)
+{
+    std::mt19937 random(7);
+    std::u16string model = randomText(random, 150000);
+    TextTree tree{model};
+    expectMatches(tree, model);
+
+    for (int round = 0; round < 600; ++round) {
+        std::size_t pos = random() % (model.size() + 1);
+        std::uint32_t kind = random() % 5;
+        if (kind == 0) {
+            std::u16string piece = randomText(random, editLength(random));
+            tree.insert(pos, piece);
+            model.insert(pos, piece);
+        } else if (kind == 1) {
+            std::u16string piece = randomText(random, editLength(random));
+            tree.insert(pos, TextTree(piece));
+            model.insert(pos, piece);
+        } else if (kind == 2) {
+            std::size_t length = std::min(model.size() - pos, editLength(random));
+            tree.remove(pos, length);
+            model.erase(pos, length);
+        } else {
+            // A range taken out (or copied) and put back elsewhere, sharing its pieces.
+            std::size_t length = std::min(model.size() - pos, editLength(random));
+            TextTree part = kind == 3 ? tree.extract(pos, length) : tree.copy(pos, length);
+            std::u16string text = model.substr(pos, length);
+            if (kind == 3)
+                model.erase(pos, length);
+            ASSERT_EQ(part.text(), text);
+            std::size_t to = random() % (model.size() + 1);
+            tree.insert(to, part);
+            model.insert(to, text);
+        }
+        ASSERT_EQ(tree.size(), model.size()) << "round " << round;
+        if (round % 40 == 0)
+            expectMatches(tree, model);
+    }
+    expectMatches(tree, model);
+    std::size_t longest = [&] {
+        std::vector<std::size_t> starts = lineStartsOf(model);
+        std::size_t best = 0, best_length = 0;
+        for (std::size_t line = 0; line < starts.size(); ++line) {
+            std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : model.size();
+            if (end - starts[line] > best_length) {
+                best = line;
+                best_length = end - starts[line];
+            }
+        }
+        return best;
+    }();
+    EXPECT_EQ(tree.longestLine(), longest);
+
+    tree.remove(0, model.size());
+    expectMatches(tree, u"");
+    tree.insert(0, u"a\nb");
+    expectMatches(tree, u"a\nb");
+}
+
+TEST(TextTree, ACopyKeepsItsTextWhileTheOriginalChanges)
+{
+    std::mt19937 random(3);
+    std::u16string model = randomText(random, 120000);
+    TextTree tree{model};
+    TextTree whole = tree;
+    TextTree part = tree.copy(1000, 90000);
+    tree.insert(50000, u"changed");
+    tree.remove(2000, 60000);
+    tree.insert(0, TextTree(std::u16string(10000, u'x')));
+    EXPECT_EQ(whole.text(), model);
+    EXPECT_EQ(part.text(), model.substr(1000, 90000));
+    part.insert(10, u"also");
+    EXPECT_EQ(whole.text(), model);
+}
+
+TEST(TextTree, RowsOfUntouchedLinesSurviveEditsAndSumUp)
+{
+    std::mt19937 random(5);
+    TextTree tree{randomText(random, 100000)};
+    tree.trackRows(10);
+    // Guesses come from the lengths.
+    for (std::size_t line = 0; line < 50; ++line) {
+        std::int64_t length = std::int64_t(tree.lineLength(line));
+        EXPECT_EQ(tree.rows(line), std::max<std::int64_t>(1, (length + 9) / 10)) << "line " << line;
+    }
+    for (int round = 0; round < 300; ++round) {
+        std::size_t lines = tree.lineCount();
+        for (int i = 0; i < 5; ++i) {
+            std::size_t line = random() % lines;
+            tree.setRows(line, 1 + random() % 7);
+        }
+        std::vector<std::int64_t> before(lines);
+        for (std::size_t line = 0; line < lines; ++line)
+            before[line] = tree.rows(line);
+
+        std::size_t pos = random() % (tree.size() + 1);
+        std::size_t length = std::min(tree.size() - pos, editLength(random));
+        std::size_t first = tree.lineOf(pos), last = tree.lineOf(pos + length);
+        std::u16string inserted = randomText(random, random() % 3 == 0 ? editLength(random) : 0);
+        TextTree removed = tree.extract(pos, length);
+        if (random() % 2 && !removed.empty())
+            tree.insert(pos, removed);  // comes back with the rows it had
+        else
+            tree.insert(pos, inserted);
+        std::size_t now_lines = tree.lineCount();
+        std::size_t tail = lines - last - 1;  // lines after the edited ones keep their rows
+        for (std::size_t line = 0; line < first; ++line)
+            ASSERT_EQ(tree.rows(line), before[line]) << "round " << round << " line " << line;
+        for (std::size_t k = 1; k <= tail; ++k)
+            ASSERT_EQ(tree.rows(now_lines - k), before[lines - k]) << "round " << round;
+
+        if (round % 30 == 0) {
+            std::int64_t sum = 0;
+            for (std::size_t line = 0; line < now_lines; ++line) {
+                ASSERT_EQ(tree.rowsBefore(line), sum);
+                std::int64_t in_line = -1;
+                ASSERT_EQ(tree.lineOfRow(sum, &in_line), line);
+                ASSERT_EQ(in_line, 0);
+                ASSERT_EQ(tree.lineOfRow(sum + tree.rows(line) - 1, &in_line), line);
+                ASSERT_EQ(in_line, tree.rows(line) - 1);
+                sum += tree.rows(line);
+            }
+            ASSERT_EQ(tree.totalRows(), sum);
+        }
+    }
+    tree.untrackRows();
+    EXPECT_EQ(tree.totalRows(), std::int64_t(tree.lineCount()));
+    EXPECT_EQ(tree.rowsBefore(7), 7);
+}
+
+TEST(TextTree, RowsPastTheEndBelongToTheLastLine)
+{
+    TextTree tree{std::u16string(u"aaaa\nbbbbbbbb")};
+    tree.trackRows(4);
+    EXPECT_EQ(tree.totalRows(), 3);
+    std::int64_t in_line = -1;
+    EXPECT_EQ(tree.lineOfRow(2, &in_line), 1u);
+    EXPECT_EQ(in_line, 1);
+    EXPECT_EQ(tree.lineOfRow(99, &in_line), 1u);
+    EXPECT_EQ(in_line, 1);
+    EXPECT_EQ(tree.lineOfRow(-5, &in_line), 0u);
+    EXPECT_EQ(in_line, 0);
+}

@@ -1,0 +1,850 @@
+#include "text_tree.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace porlak::memo {
+
+// A run of text: a view into text held by `holder`, which other pieces may share, the
+// offsets of its line breaks (a piece is at most 64 K units, so two bytes each) and,
+// while rows are tracked, the rows of the line each break ends.
+struct TextTree::Piece {
+    std::shared_ptr<const void> holder;
+    // The string in holder when this piece made it for itself, so it may write to it.
+    std::u16string* own = nullptr;
+    const char16_t* begin = nullptr;
+    std::uint32_t length = 0;
+    std::vector<std::uint16_t> breaks;
+    std::vector<std::int32_t> rows;
+    std::int64_t rows_sum = 0;
+    std::uint32_t epoch = 0;
+
+    const char16_t* data() const { return begin; }
+    std::u16string_view view() const { return {begin, length}; }
+    std::int64_t rowCount() const { return rows.empty() ? std::int64_t(breaks.size()) : rows_sum; }
+};
+
+struct TextTree::Node {
+    NodePtr left, right;
+    std::shared_ptr<Piece> piece;
+    std::uint32_t priority = 0;
+    std::uint64_t units = 0;
+    std::uint64_t breaks = 0;
+    std::int64_t rows = 0;
+};
+
+namespace {
+
+using Node = TextTree::Node;
+using Piece = TextTree::Piece;
+using NodePtr = std::shared_ptr<Node>;
+using PiecePtr = std::shared_ptr<Piece>;
+
+// Pieces are made this long; one grown past kPieceMax by edits is cut in two. Edits up
+// to kSmallEdit units are made inside their piece, so a piece never passes 64 K units.
+constexpr std::uint32_t kPiece = 1u << 15;
+constexpr std::uint32_t kPieceMax = 3u << 14;
+constexpr std::size_t kSmallEdit = 1u << 12;
+// Rows are guessed up to this many for one line.
+constexpr double kMostGuessedRows = double(1 << 24);
+
+std::uint32_t nextPriority()
+{
+    static std::uint32_t state = 2463534242u;
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+std::uint32_t nextEpoch()
+{
+    static std::uint32_t epoch = 0;
+    return ++epoch == 0 ? ++epoch : epoch;
+}
+
+std::uint64_t unitsOf(const NodePtr& n) { return n ? n->units : 0; }
+std::uint64_t breaksOf(const NodePtr& n) { return n ? n->breaks : 0; }
+std::int64_t rowsOf(const NodePtr& n) { return n ? n->rows : 0; }
+
+void update(Node& n)
+{
+    n.units = unitsOf(n.left) + n.piece->length + unitsOf(n.right);
+    n.breaks = breaksOf(n.left) + n.piece->breaks.size() + breaksOf(n.right);
+    n.rows = rowsOf(n.left) + n.piece->rowCount() + rowsOf(n.right);
+}
+
+// Copy on write: a node or piece seen by another tree is copied before it changes.
+Node& mut(NodePtr& p)
+{
+    if (p.use_count() > 1)
+        p = std::make_shared<Node>(*p);
+    return *p;
+}
+
+Piece& mutPiece(Node& n)
+{
+    if (n.piece.use_count() > 1)
+        n.piece = std::make_shared<Piece>(*n.piece);
+    return *n.piece;
+}
+
+NodePtr makeNode(PiecePtr piece)
+{
+    auto node = std::make_shared<Node>();
+    node->piece = std::move(piece);
+    node->priority = nextPriority();
+    update(*node);
+    return node;
+}
+
+bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// A cut near `at` that keeps a surrogate pair in one piece, so that pieces can be read
+// a code point at a time.
+std::size_t cutNear(const char16_t* text, std::size_t size, std::size_t at)
+{
+    if (at > 0 && at < size && isHigh(text[at - 1]) && isLow(text[at]))
+        ++at;
+    return at;
+}
+
+void findBreaks(Piece& piece)
+{
+    static thread_local std::vector<std::uint16_t> found;
+    found.clear();
+    const char16_t* text = piece.data();
+    std::uint32_t i = 0;
+    // Four units at a time: a lane of x ^ breaks is zero where a break is.
+    constexpr std::uint64_t kBreaks = 0x000A000A000A000Aull, kOnes = 0x0001000100010001ull,
+                            kHighs = 0x8000800080008000ull;
+    for (; i + 4 <= piece.length; i += 4) {
+        std::uint64_t x;
+        std::memcpy(&x, text + i, sizeof x);
+        x ^= kBreaks;
+        if (((x - kOnes) & ~x & kHighs) == 0)
+            continue;
+        for (std::uint32_t j = i; j < i + 4; ++j)
+            if (text[j] == u'\n')
+                found.push_back(std::uint16_t(j));
+    }
+    for (; i < piece.length; ++i)
+        if (text[i] == u'\n')
+            found.push_back(std::uint16_t(i));
+    piece.breaks.assign(found.begin(), found.end());
+}
+
+std::int32_t guessFor(double units_per_row, std::size_t length)
+{
+    return std::int32_t(std::clamp(std::ceil(double(length) / units_per_row), 1.0, kMostGuessedRows));
+}
+
+// Guesses the rows of every line the piece's breaks end; `before` is how much of the
+// first line lies in earlier pieces.
+void guessPieceRows(Piece& piece, double units_per_row, std::uint32_t epoch, std::size_t before)
+{
+    piece.epoch = epoch;
+    piece.rows.clear();
+    piece.rows_sum = 0;
+    if (epoch == 0 || piece.breaks.empty()) {
+        piece.rows.shrink_to_fit();
+        return;
+    }
+    piece.rows.reserve(piece.breaks.size());
+    std::size_t line_start = 0;
+    for (std::uint16_t at : piece.breaks) {
+        std::size_t length = at - line_start + before;
+        before = 0;
+        std::int32_t rows = guessFor(units_per_row, length);
+        piece.rows.push_back(rows);
+        piece.rows_sum += rows;
+        line_start = std::size_t(at) + 1;
+    }
+}
+
+PiecePtr makePiece(std::shared_ptr<const void> holder, const char16_t* begin, std::size_t length)
+{
+    auto piece = std::make_shared<Piece>();
+    piece->holder = std::move(holder);
+    piece->begin = begin;
+    piece->length = std::uint32_t(length);
+    findBreaks(*piece);
+    return piece;
+}
+
+// Both parts keep pointing into the same text.
+std::pair<PiecePtr, PiecePtr> cutPiece(const Piece& piece, std::uint32_t at)
+{
+    auto first = std::make_shared<Piece>();
+    auto second = std::make_shared<Piece>();
+    first->holder = second->holder = piece.holder;
+    first->begin = piece.begin;
+    first->length = at;
+    second->begin = piece.begin + at;
+    second->length = piece.length - at;
+    first->epoch = second->epoch = piece.epoch;
+    auto split = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), at);
+    std::size_t k = std::size_t(split - piece.breaks.begin());
+    first->breaks.assign(piece.breaks.begin(), split);
+    second->breaks.reserve(piece.breaks.size() - k);
+    for (auto it = split; it != piece.breaks.end(); ++it)
+        second->breaks.push_back(std::uint16_t(*it - at));
+    if (!piece.rows.empty()) {
+        first->rows.assign(piece.rows.begin(), piece.rows.begin() + std::ptrdiff_t(k));
+        second->rows.assign(piece.rows.begin() + std::ptrdiff_t(k), piece.rows.end());
+        for (std::int32_t r : first->rows)
+            first->rows_sum += r;
+        second->rows_sum = piece.rows_sum - first->rows_sum;
+    }
+    return {std::move(first), std::move(second)};
+}
+
+NodePtr merge(NodePtr a, NodePtr b)
+{
+    if (!a)
+        return b;
+    if (!b)
+        return a;
+    if (a->priority > b->priority) {
+        Node& n = mut(a);
+        n.right = merge(std::move(n.right), std::move(b));
+        update(n);
+        return a;
+    }
+    Node& n = mut(b);
+    n.left = merge(std::move(a), std::move(n.left));
+    update(n);
+    return b;
+}
+
+// The first `pos` units go to `left`, the rest to `right`.
+void split(NodePtr t, std::uint64_t pos, NodePtr& left, NodePtr& right)
+{
+    if (!t) {
+        left = right = nullptr;
+        return;
+    }
+    std::uint64_t before = unitsOf(t->left);
+    std::uint32_t length = t->piece->length;
+    Node& n = mut(t);
+    if (pos <= before) {
+        split(std::move(n.left), pos, left, n.left);
+        update(n);
+        right = std::move(t);
+    } else if (pos >= before + length) {
+        split(std::move(n.right), pos - before - length, n.right, right);
+        update(n);
+        left = std::move(t);
+    } else {
+        auto [first, second] = cutPiece(*n.piece, std::uint32_t(pos - before));
+        n.piece = std::move(first);
+        NodePtr rest = std::move(n.right);
+        update(n);
+        left = std::move(t);
+        right = merge(makeNode(std::move(second)), std::move(rest));
+    }
+}
+
+// Builds a tree of the pieces in order in O(n): each node's parent is the nearest one
+// before or after it with a higher priority (a Cartesian tree).
+NodePtr build(std::vector<NodePtr>& nodes)
+{
+    std::vector<NodePtr> spine;
+    for (NodePtr& node : nodes) {
+        NodePtr popped;
+        while (!spine.empty() && spine.back()->priority < node->priority) {
+            update(*spine.back());
+            popped = std::move(spine.back());
+            spine.pop_back();
+        }
+        node->left = std::move(popped);
+        if (!spine.empty())
+            spine.back()->right = node;
+        spine.push_back(std::move(node));
+    }
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        update(**it);
+    return spine.empty() ? nullptr : spine.front();
+}
+
+NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size)
+{
+    std::vector<NodePtr> nodes;
+    for (std::size_t at = 0; at < size;) {
+        std::size_t end = cutNear(text, size, std::min(size, at + kPiece));
+        nodes.push_back(makeNode(makePiece(holder, text + at, end - at)));
+        at = end;
+    }
+    return build(nodes);
+}
+
+NodePtr buildFrom(std::u16string text)
+{
+    auto holder = std::make_shared<const std::u16string>(std::move(text));
+    return buildFrom(holder, holder->data(), holder->size());
+}
+
+// A string of the piece's own, holding exactly its text, to write to; the caller sets
+// `begin` again after writing.
+std::u16string& ownText(Piece& piece, std::size_t extra)
+{
+    if (!piece.own || piece.holder.use_count() > 1 || piece.begin != piece.own->data() ||
+        piece.length != piece.own->size()) {
+        auto own = std::make_shared<std::u16string>();
+        own->reserve(piece.length + extra);
+        own->assign(piece.view());
+        piece.own = own.get();
+        piece.begin = own->data();
+        piece.holder = std::move(own);
+    }
+    return *piece.own;
+}
+
+template <class Visit>
+void forEachNode(NodePtr& t, Visit& visit)
+{
+    if (!t)
+        return;
+    Node& n = mut(t);
+    forEachNode(n.left, visit);
+    visit(n);
+    forEachNode(n.right, visit);
+    update(n);
+}
+
+void readNode(const Node* n, std::uint64_t base, std::uint64_t from, std::uint64_t to,
+              const std::function<void(std::u16string_view)>& out)
+{
+    while (n) {
+        std::uint64_t start = base + unitsOf(n->left);
+        if (from < start)
+            readNode(n->left.get(), base, from, to, out);
+        std::uint64_t end = start + n->piece->length;
+        if (from < end && to > start) {
+            std::uint64_t a = std::max(from, start), b = std::min(to, end);
+            out(n->piece->view().substr(std::size_t(a - start), std::size_t(b - a)));
+        }
+        if (to <= end)
+            return;
+        base = end;
+        n = n->right.get();
+    }
+}
+
+}  // namespace
+
+TextTree::TextTree() = default;
+TextTree::~TextTree() = default;
+TextTree::TextTree(const TextTree&) = default;
+TextTree::TextTree(TextTree&&) noexcept = default;
+TextTree& TextTree::operator=(const TextTree&) = default;
+TextTree& TextTree::operator=(TextTree&&) noexcept = default;
+
+TextTree::TextTree(std::u16string text)
+{
+    // The decoder reserves room for one unit per byte but touches only what it writes,
+    // so the rest costs no memory and the text is kept as it comes, without a copy.
+    root_ = buildFrom(std::move(text));
+}
+
+TextTree::TextTree(std::shared_ptr<const void> holder, const char16_t* text, std::size_t size)
+{
+    root_ = buildFrom(holder, text, size);
+}
+
+std::size_t TextTree::size() const
+{
+    return std::size_t(unitsOf(root_));
+}
+
+std::u16string TextTree::text() const
+{
+    std::u16string out;
+    out.reserve(size());
+    read(0, size(), [&](std::u16string_view piece) { out.append(piece); });
+    return out;
+}
+
+char16_t TextTree::at(std::size_t pos) const
+{
+    assert(pos < size());
+    const Node* n = root_.get();
+    while (true) {
+        std::uint64_t before = unitsOf(n->left);
+        if (pos < before) {
+            n = n->left.get();
+            continue;
+        }
+        pos -= std::size_t(before);
+        if (pos < n->piece->length)
+            return n->piece->data()[pos];
+        pos -= n->piece->length;
+        n = n->right.get();
+    }
+}
+
+std::u16string TextTree::slice(std::size_t pos, std::size_t length) const
+{
+    std::u16string out;
+    if (pos >= size() || length == 0)
+        return out;
+    length = std::min(length, size() - pos);
+    out.reserve(length);
+    read(pos, pos + length, [&](std::u16string_view piece) { out.append(piece); });
+    return out;
+}
+
+void TextTree::read(std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece) const
+{
+    to = std::min(to, size());
+    if (from < to)
+        readNode(root_.get(), 0, from, to, piece);
+}
+
+std::size_t TextTree::lineCount() const
+{
+    return std::size_t(breaksOf(root_)) + 1;
+}
+
+std::size_t TextTree::breakPosition(std::size_t k) const
+{
+    // The k-th break, counting from 1.
+    assert(k >= 1 && k <= breaksOf(root_));
+    const Node* n = root_.get();
+    std::uint64_t base = 0;
+    while (true) {
+        std::uint64_t left_breaks = breaksOf(n->left);
+        if (k <= left_breaks) {
+            n = n->left.get();
+            continue;
+        }
+        k -= std::size_t(left_breaks);
+        base += unitsOf(n->left);
+        const auto& breaks = n->piece->breaks;
+        if (k <= breaks.size())
+            return std::size_t(base + breaks[k - 1]);
+        k -= breaks.size();
+        base += n->piece->length;
+        n = n->right.get();
+    }
+}
+
+std::size_t TextTree::lineStart(std::size_t line) const
+{
+    return line == 0 ? 0 : breakPosition(line) + 1;
+}
+
+std::size_t TextTree::lineEnd(std::size_t line) const
+{
+    return line + 1 < lineCount() ? breakPosition(line + 1) : size();
+}
+
+std::size_t TextTree::lineOf(std::size_t pos) const
+{
+    // The breaks before pos.
+    const Node* n = root_.get();
+    std::uint64_t lines = 0;
+    while (n) {
+        std::uint64_t before = unitsOf(n->left);
+        if (pos <= before) {
+            n = n->left.get();
+            continue;
+        }
+        lines += breaksOf(n->left);
+        pos -= std::size_t(before);
+        const auto& breaks = n->piece->breaks;
+        if (pos <= n->piece->length) {
+            lines += std::uint64_t(std::lower_bound(breaks.begin(), breaks.end(), pos) - breaks.begin());
+            break;
+        }
+        lines += breaks.size();
+        pos -= n->piece->length;
+        n = n->right.get();
+    }
+    return std::size_t(lines);
+}
+
+std::size_t TextTree::longestLine() const
+{
+    std::size_t best = 0, best_length = 0, line = 0, length = 0;
+    read(0, size(), [&](std::u16string_view piece) {
+        for (char16_t c : piece) {
+            if (c != u'\n') {
+                ++length;
+                continue;
+            }
+            if (length > best_length) {
+                best = line;
+                best_length = length;
+            }
+            ++line;
+            length = 0;
+        }
+    });
+    return length > best_length ? line : best;
+}
+
+void TextTree::insert(std::size_t pos, std::u16string_view text)
+{
+    assert(pos <= size());
+    if (text.empty())
+        return;
+    if (text.size() <= kSmallEdit)
+        insertSmall(pos, text);
+    else
+        insertTree(pos, buildFrom(std::u16string(text)));
+}
+
+void TextTree::insert(std::size_t pos, const TextTree& text)
+{
+    assert(pos <= size());
+    if (text.size() <= kSmallEdit) {
+        // Small pieces are written into the piece at pos rather than kept apart, so that
+        // undoing and redoing typing does not leave the text in splinters.
+        if (!text.empty())
+            insertSmall(pos, text.text());
+        return;
+    }
+    insertTree(pos, text.root_);
+}
+
+void TextTree::insertTree(std::size_t pos, NodePtr tree)
+{
+    adoptRows(tree);
+    NodePtr left, right;
+    split(std::move(root_), pos, left, right);
+    root_ = merge(merge(std::move(left), std::move(tree)), std::move(right));
+}
+
+void TextTree::adoptRows(NodePtr& tree) const
+{
+    // Pieces from another tree carry rows of another guess, or none.
+    std::size_t before = 0;
+    auto visit = [&](Node& n) {
+        if (n.piece->epoch != epoch_)
+            guessPieceRows(mutPiece(n), units_per_row_, epoch_, before);
+        const Piece& piece = *n.piece;
+        before = piece.breaks.empty() ? before + piece.length : piece.length - piece.breaks.back() - 1;
+    };
+    forEachNode(tree, visit);
+}
+
+void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
+{
+    if (!root_) {
+        auto own = std::make_shared<std::u16string>(text);
+        auto piece = makePiece(own, own->data(), own->size());
+        piece->own = own.get();
+        guessPieceRows(*piece, units_per_row_, epoch_, 0);
+        root_ = makeNode(std::move(piece));
+        return;
+    }
+    // Into the piece that holds the unit before pos, so typing at a piece's end grows it.
+    std::size_t piece_start = 0;
+    std::uint32_t grown = 0;
+    auto descend = [&](auto& self, NodePtr& t, std::size_t at) -> void {
+        Node& n = mut(t);
+        std::uint64_t before = unitsOf(n.left);
+        if (n.left && at <= before) {
+            self(self, n.left, at);
+        } else if (at - before <= n.piece->length) {
+            std::size_t k = at - std::size_t(before);
+            piece_start = pos - k;
+            Piece& piece = mutPiece(n);
+            std::u16string& own = ownText(piece, text.size() + kSmallEdit);
+            own.insert(k, text);
+            piece.begin = own.data();
+            piece.length += std::uint32_t(text.size());
+            auto first_after = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), k);
+            std::size_t index = std::size_t(first_after - piece.breaks.begin());
+            for (auto it = first_after; it != piece.breaks.end(); ++it)
+                *it = std::uint16_t(*it + text.size());
+            std::vector<std::uint16_t> added;
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if (text[i] == u'\n')
+                    added.push_back(std::uint16_t(k + i));
+            piece.breaks.insert(piece.breaks.begin() + std::ptrdiff_t(index), added.begin(), added.end());
+            if (epoch_ != 0 && !added.empty()) {
+                // The view sets the rows of the lines it edited; lines wholly inside the
+                // new text are guessed here.
+                std::vector<std::int32_t> rows;
+                std::size_t line_start = index == 0 ? 0 : std::size_t(piece.breaks[index - 1]) + 1;
+                for (std::uint16_t b : added) {
+                    rows.push_back(guessFor(units_per_row_, b - line_start));
+                    piece.rows_sum += rows.back();
+                    line_start = std::size_t(b) + 1;
+                }
+                piece.rows.insert(piece.rows.begin() + std::ptrdiff_t(index), rows.begin(), rows.end());
+            }
+            grown = piece.length;
+        } else {
+            self(self, n.right, at - std::size_t(before) - n.piece->length);
+        }
+        update(n);
+    };
+    descend(descend, root_, pos);
+    if (grown > kPieceMax)
+        cutLongPiece(piece_start + grown / 2);
+}
+
+void TextTree::cutLongPiece(std::size_t pos)
+{
+    std::size_t cut = pos;
+    if (cut > 0 && cut < size() && isHigh(at(cut - 1)) && isLow(at(cut)))
+        ++cut;
+    NodePtr left, right;
+    split(std::move(root_), cut, left, right);
+    root_ = merge(std::move(left), std::move(right));
+}
+
+void TextTree::remove(std::size_t pos, std::size_t length)
+{
+    assert(pos + length <= size());
+    if (length == 0)
+        return;
+    // Within one piece, the piece is edited in place; otherwise the range is cut out.
+    bool in_piece = false;
+    {
+        const Node* n = root_.get();
+        std::size_t at = pos;
+        while (n) {
+            std::uint64_t before = unitsOf(n->left);
+            if (at + length <= before) {
+                n = n->left.get();
+            } else if (at < before) {
+                break;
+            } else if (at - before + length <= n->piece->length) {
+                in_piece = true;
+                break;
+            } else if (at - before >= n->piece->length) {
+                at -= std::size_t(before) + n->piece->length;
+                n = n->right.get();
+            } else {
+                break;
+            }
+        }
+    }
+    if (!in_piece) {
+        NodePtr left, middle, right;
+        split(std::move(root_), pos, left, middle);
+        split(std::move(middle), length, middle, right);
+        root_ = merge(std::move(left), std::move(right));
+        return;
+    }
+    auto descend = [&](auto& self, NodePtr& t, std::size_t at) -> void {
+        Node& n = mut(t);
+        std::uint64_t before = unitsOf(n.left);
+        if (at + length <= before) {
+            self(self, n.left, at);
+        } else if (at >= before + n.piece->length) {
+            self(self, n.right, at - std::size_t(before) - n.piece->length);
+        } else {
+            std::size_t k = at - std::size_t(before);
+            if (length == n.piece->length) {
+                t = merge(std::move(n.left), std::move(n.right));
+                return;
+            }
+            Piece& piece = mutPiece(n);
+            std::u16string& own = ownText(piece, 0);
+            own.erase(k, length);
+            piece.begin = own.data();
+            piece.length -= std::uint32_t(length);
+            auto first = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), k);
+            auto last = std::lower_bound(first, piece.breaks.end(), k + length);
+            for (auto it = last; it != piece.breaks.end(); ++it)
+                *it = std::uint16_t(*it - length);
+            if (!piece.rows.empty()) {
+                auto from = piece.rows.begin() + (first - piece.breaks.begin());
+                auto to = piece.rows.begin() + (last - piece.breaks.begin());
+                for (auto it = from; it != to; ++it)
+                    piece.rows_sum -= *it;
+                piece.rows.erase(from, to);
+            }
+            piece.breaks.erase(first, last);
+        }
+        update(n);
+    };
+    descend(descend, root_, pos);
+}
+
+TextTree TextTree::copy(std::size_t pos, std::size_t length) const
+{
+    assert(pos + length <= size());
+    TextTree out;
+    if (length <= kSmallEdit) {
+        if (length > 0)
+            out.insertSmall(0, slice(pos, length));
+        return out;
+    }
+    NodePtr left, middle, right;
+    split(root_, pos, left, middle);
+    split(std::move(middle), length, middle, right);
+    out.root_ = std::move(middle);
+    return out;
+}
+
+TextTree TextTree::extract(std::size_t pos, std::size_t length)
+{
+    TextTree out = copy(pos, length);
+    remove(pos, length);
+    return out;
+}
+
+void TextTree::trackRows(double units_per_row)
+{
+    units_per_row_ = std::max(units_per_row, 1e-9);
+    epoch_ = nextEpoch();
+    std::size_t before = 0;
+    auto visit = [&](Node& n) {
+        guessPieceRows(mutPiece(n), units_per_row_, epoch_, before);
+        const Piece& piece = *n.piece;
+        before = piece.breaks.empty() ? before + piece.length : piece.length - piece.breaks.back() - 1;
+    };
+    forEachNode(root_, visit);
+    last_rows_ = guessRows(lineLength(lineCount() - 1));
+}
+
+void TextTree::untrackRows()
+{
+    units_per_row_ = 0;
+    epoch_ = 0;
+    auto visit = [&](Node& n) {
+        if (n.piece->epoch != 0 || !n.piece->rows.empty())
+            guessPieceRows(mutPiece(n), 0, 0, 0);
+    };
+    forEachNode(root_, visit);
+    last_rows_ = 1;
+}
+
+std::int64_t TextTree::guessRows(std::size_t length) const
+{
+    return epoch_ == 0 ? 1 : guessFor(units_per_row_, length);
+}
+
+std::int64_t TextTree::rows(std::size_t line) const
+{
+    if (epoch_ == 0)
+        return 1;
+    if (line + 1 >= lineCount())
+        return last_rows_;
+    std::size_t k = line + 1;
+    const Node* n = root_.get();
+    while (true) {
+        std::uint64_t left_breaks = breaksOf(n->left);
+        if (k <= left_breaks) {
+            n = n->left.get();
+            continue;
+        }
+        k -= std::size_t(left_breaks);
+        if (k <= n->piece->breaks.size())
+            return n->piece->rows[k - 1];
+        k -= n->piece->breaks.size();
+        n = n->right.get();
+    }
+}
+
+void TextTree::setRows(std::size_t line, std::int64_t rows)
+{
+    if (epoch_ == 0)
+        return;
+    auto count = std::int32_t(std::clamp<std::int64_t>(rows, 1, INT32_MAX));
+    if (line + 1 >= lineCount()) {
+        last_rows_ = count;
+        return;
+    }
+    if (this->rows(line) == count)
+        return;
+    auto descend = [&](auto& self, NodePtr& t, std::size_t k) -> void {
+        Node& n = mut(t);
+        std::uint64_t left_breaks = breaksOf(n.left);
+        if (k <= left_breaks) {
+            self(self, n.left, k);
+        } else if (k - left_breaks <= n.piece->breaks.size()) {
+            Piece& piece = mutPiece(n);
+            std::int32_t& slot = piece.rows[k - std::size_t(left_breaks) - 1];
+            piece.rows_sum += count - slot;
+            slot = count;
+        } else {
+            self(self, n.right, k - std::size_t(left_breaks) - n.piece->breaks.size());
+        }
+        update(n);
+    };
+    descend(descend, root_, line + 1);
+}
+
+std::int64_t TextTree::rowsBefore(std::size_t line) const
+{
+    if (epoch_ == 0)
+        return std::int64_t(line);
+    std::size_t k = line;
+    std::int64_t rows = 0;
+    const Node* n = root_.get();
+    while (n && k > 0) {
+        std::uint64_t left_breaks = breaksOf(n->left);
+        if (k <= left_breaks) {
+            n = n->left.get();
+            continue;
+        }
+        k -= std::size_t(left_breaks);
+        rows += rowsOf(n->left);
+        const Piece& piece = *n->piece;
+        if (k <= piece.breaks.size()) {
+            for (std::size_t i = 0; i < k; ++i)
+                rows += piece.rows[i];
+            return rows;
+        }
+        k -= piece.breaks.size();
+        rows += piece.rowCount();
+        n = n->right.get();
+    }
+    return rows;
+}
+
+std::int64_t TextTree::totalRows() const
+{
+    return epoch_ == 0 ? std::int64_t(lineCount()) : rowsOf(root_) + last_rows_;
+}
+
+std::size_t TextTree::lineOfRow(std::int64_t row, std::int64_t* row_in_line) const
+{
+    row = std::max<std::int64_t>(row, 0);
+    std::int64_t above_last = epoch_ == 0 ? std::int64_t(lineCount()) - 1 : rowsOf(root_);
+    if (row >= above_last) {
+        *row_in_line = std::min(row - above_last, (epoch_ == 0 ? 1 : last_rows_) - 1);
+        return lineCount() - 1;
+    }
+    if (epoch_ == 0) {
+        *row_in_line = 0;
+        return std::size_t(row);
+    }
+    std::size_t lines = 0;
+    const Node* n = root_.get();
+    while (true) {
+        std::int64_t left_rows = rowsOf(n->left);
+        if (row < left_rows) {
+            n = n->left.get();
+            continue;
+        }
+        row -= left_rows;
+        lines += std::size_t(breaksOf(n->left));
+        const Piece& piece = *n->piece;
+        if (row < piece.rowCount()) {
+            for (std::size_t i = 0;; ++i) {
+                if (row < piece.rows[i]) {
+                    *row_in_line = row;
+                    return lines + i;
+                }
+                row -= piece.rows[i];
+            }
+        }
+        row -= piece.rowCount();
+        lines += piece.breaks.size();
+        n = n->right.get();
+    }
+}
+
+}  // namespace porlak::memo

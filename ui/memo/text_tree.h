@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace porlak::memo {
+
+// The memo's text: UTF-16 code units with U+000A between lines, in a balanced tree of
+// pieces (a treap ordered by position). Every node carries the code units, line breaks and
+// screen rows of its subtree, so an insert, a removal, finding a line, the line of a
+// position and the line of a row each take O(log n) steps, however long the text or its
+// lines.
+//
+// Trees share their nodes and pieces: a copy of any range takes O(log n) steps and copies
+// no text; a piece is copied only when one of its sharers writes to it (at most one
+// piece's worth). That is what lets undo keep a removed 100 MB selection, and the primary
+// selection hold what was selected, for nothing.
+//
+// Rows: while rows are tracked, each line carries how many screen rows it takes: a guess
+// from its length until the view sets the real count. Untracked, each line is one row.
+class TextTree {
+public:
+    TextTree();
+    // Keeps the string as it is; the pieces point into it.
+    explicit TextTree(std::u16string text);
+    // Points into text that `holder` keeps alive, such as a string of another library.
+    TextTree(std::shared_ptr<const void> holder, const char16_t* text, std::size_t size);
+    ~TextTree();
+    TextTree(const TextTree&);
+    TextTree(TextTree&&) noexcept;
+    TextTree& operator=(const TextTree&);
+    TextTree& operator=(TextTree&&) noexcept;
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    std::u16string text() const;
+    char16_t at(std::size_t pos) const;
+    std::u16string slice(std::size_t pos, std::size_t length) const;
+    // Hands the text of [from, to) to `piece` in order, a piece at a time, without copying.
+    void read(std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece) const;
+
+    std::size_t lineCount() const;
+    std::size_t lineStart(std::size_t line) const;
+    // Where the line's break is, or the end of the text for the last line.
+    std::size_t lineEnd(std::size_t line) const;
+    std::size_t lineLength(std::size_t line) const { return lineEnd(line) - lineStart(line); }
+    std::size_t lineOf(std::size_t pos) const;
+    // The longest line in code units (the first of several equally long ones); O(lines).
+    std::size_t longestLine() const;
+
+    void insert(std::size_t pos, std::u16string_view text);
+    // Shares the other tree's pieces (a tree made of a string keeps that string).
+    void insert(std::size_t pos, const TextTree& text);
+    void remove(std::size_t pos, std::size_t length);
+    // The text of the range as a tree of its own, sharing this one's pieces.
+    TextTree copy(std::size_t pos, std::size_t length) const;
+    // Removes the range and gives it back.
+    TextTree extract(std::size_t pos, std::size_t length);
+
+    // Starts tracking rows, every line guessed at ceil(length / units_per_row) rows (at
+    // least one); O(lines). Lines inserted later are guessed the same way.
+    void trackRows(double units_per_row);
+    // Every line is one row again.
+    void untrackRows();
+    bool tracksRows() const { return epoch_ != 0; }
+    std::int64_t rows(std::size_t line) const;
+    void setRows(std::size_t line, std::int64_t rows);
+    // The guess for a line of this many units.
+    std::int64_t guessRows(std::size_t length) const;
+    std::int64_t rowsBefore(std::size_t line) const;
+    std::int64_t totalRows() const;
+    // The line that holds row `row` (the last line for rows past the end) and the row
+    // within it (clamped to the line's rows).
+    std::size_t lineOfRow(std::int64_t row, std::int64_t* row_in_line) const;
+
+    struct Node;
+    struct Piece;
+
+private:
+    using NodePtr = std::shared_ptr<Node>;
+
+    std::size_t breakPosition(std::size_t k) const;
+    void insertSmall(std::size_t pos, std::u16string_view text);
+    void insertTree(std::size_t pos, NodePtr tree);
+    void adoptRows(NodePtr& tree) const;
+    void cutLongPiece(std::size_t pos);
+
+    NodePtr root_;
+    // The last line has no break to carry its rows.
+    std::int64_t last_rows_ = 1;
+    double units_per_row_ = 0;
+    // Which guess the pieces' rows belong to; 0 while rows are not tracked.
+    std::uint32_t epoch_ = 0;
+};
+
+}  // namespace porlak::memo
