@@ -1,17 +1,26 @@
-// The memo against Qt's plain-text widget on the files that freeze it, each scenario in a
+// The memo against Qt's plain-text widget on the files that freeze it, each case in a
 // fresh process so that memory figures start from the same place.
 //
-//   memo_bench [--no-plain]     generates the files, runs every scenario, prints the table
+//   memo_bench [--no-plain] [--only case,case...] [--plain-limit seconds] [--list]
 //
-// Baselines measured in the same run: reading and decoding the file (load_memo_text), and
-// QPlainTextEdit fed the same decoded text (--no-plain leaves it out: it needs minutes).
+// Baselines measured in the same run: reading and decoding each file (load_memo_text),
+// and QPlainTextEdit fed the same decoded text. Each case of the plain widget is stopped
+// after --plain-limit seconds (60 by default); what it did not reach shows as "> 60 s".
 #include "cp932.h"
 #include "memo_text.h"
 #include "text_memo.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,10 +32,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,11 +76,10 @@ const std::u16string kKanji =
     u"日本語文字列表示編集保存読込画面行末端中央速度試験東京大阪名古屋京都神戸福岡札幌仙台"
     u"新旧上下左右前後内外高低長短早遅明暗白黒赤青黄緑春夏秋冬朝昼夜今昔年月日時分秒週間";
 
-// Japanese prose: kana and kanji with now and then a few ASCII characters.
-std::u16string japaneseRun(Random& random, std::size_t characters)
+// Japanese prose: kana and kanji with now and then a few ASCII characters, appended.
+void appendJapanese(std::u16string& text, Random& random, std::size_t characters)
 {
-    std::u16string text;
-    while (text.size() < characters) {
+    for (std::size_t end = text.size() + characters; text.size() < end;) {
         std::uint32_t pick = random.below(100);
         if (pick < 40)
             text.push_back(char16_t(0x3041 + random.below(83)));
@@ -85,6 +92,18 @@ std::u16string japaneseRun(Random& random, std::size_t characters)
         else
             text.push_back(char16_t(u'a' + random.below(26)));
     }
+}
+
+// About `mb` MB of Japanese text in lines of about 80 bytes.
+std::u16string linesOfJapanese(std::size_t mb)
+{
+    Random random;
+    std::u16string text;
+    text.reserve(mb << 19);
+    while (text.size() < (mb << 19)) {
+        appendJapanese(text, random, 30 + random.below(20));
+        text.push_back(u'\n');
+    }
     return text;
 }
 
@@ -94,40 +113,59 @@ void writeCp932(const fs::path& path, const std::u16string& text)
     std::ofstream(path, std::ios::binary) << std::get<std::string>(encoded);
 }
 
-// About 100 MB of Japanese text in lines of about 80 bytes.
-void writeBigFile(const fs::path& path)
-{
-    Random random;
-    std::u16string text;
-    text.reserve(52u << 20);
-    while (text.size() < (50u << 20)) {
-        text += japaneseRun(random, 30 + random.below(20));
-        text.push_back(u'\n');
-    }
-    writeCp932(path, text);
-}
+// The files, each written when a chosen case first needs it.
+struct TestFile {
+    const char* name;
+    const char* what;
+    std::function<std::u16string()> make;
+};
 
-// About 20 MB in lines of about 1 MB: minified pages with Japanese content.
-void writeLongLineFile(const fs::path& path)
-{
-    Random random;
-    std::u16string text;
-    for (int line = 0; line < 20; ++line) {
-        std::size_t start = text.size();
-        while (text.size() - start < 700000) {
-            text += u"<p class=\"t\">";
-            text += japaneseRun(random, 20 + random.below(40));
-            text += u"</p>";
-        }
-        text.push_back(u'\n');
-    }
-    writeCp932(path, text);
-}
+const TestFile kFiles[] = {
+    {"big.txt", "100 MB of Japanese in lines of about 80 bytes", [] { return linesOfJapanese(100); }},
+    {"long_lines.htm", "20 MB in 20 lines of about 1 MB",
+     [] {
+         Random random;
+         std::u16string text;
+         for (int line = 0; line < 20; ++line) {
+             std::size_t start = text.size();
+             while (text.size() - start < 700000) {
+                 text += u"<p class=\"t\">";
+                 appendJapanese(text, random, 20 + random.below(40));
+                 text += u"</p>";
+             }
+             text.push_back(u'\n');
+         }
+         return text;
+     }},
+    {"line64.txt", "one line of 64 MB",
+     [] {
+         Random random;
+         std::u16string text;
+         appendJapanese(text, random, std::size_t(32) << 20);
+         return text;
+     }},
+    {"line200.txt", "one line of 200 MB",
+     [] {
+         Random random;
+         std::u16string text;
+         appendJapanese(text, random, std::size_t(100) << 20);
+         return text;
+     }},
+    {"short.txt", "20 million lines of 6 bytes (120 MB)",
+     [] {
+         Random random;
+         std::u16string text;
+         text.reserve(std::size_t(60) << 20);
+         for (int line = 0; line < 20'000'000; ++line) {
+             appendJapanese(text, random, 2);
+             text.push_back(u'\n');
+         }
+         text.pop_back();
+         return text;
+     }},
+};
 
-// --- One scenario, in a child process -----------------------------------------------------
-
-// What the scenario measured, one "name value" a line.
-std::map<std::string, double> results;
+// --- The editors under test ----------------------------------------------------------------
 
 std::u16string load(const fs::path& path)
 {
@@ -142,31 +180,43 @@ std::u16string load(const fs::path& path)
 // The editor under test behind one interface.
 struct Editor {
     virtual ~Editor() = default;
-    virtual QWidget* widget() = 0;
+    virtual QAbstractScrollArea* widget() = 0;
     virtual void setText(std::u16string text) = 0;
     virtual void setStyle(TScrollStyle style) = 0;
     virtual void placeCaret(std::size_t pos) = 0;
     virtual std::size_t textSize() = 0;
     void paint()
     {
-        widget()->repaint();
+        widget()->viewport()->repaint();
         QApplication::processEvents();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(widget(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(widget(), &up);
     }
 };
 
 struct Ours : Editor {
     TextMemo memo;
-    QWidget* widget() override { return &memo; }
+    QAbstractScrollArea* widget() override { return &memo; }
     void setText(std::u16string text) override { memo.setMemoText(std::move(text)); }
     void setStyle(TScrollStyle style) override { memo.setScrollBars(style); }
     void placeCaret(std::size_t pos) override { memo.select(pos, pos); }
-    std::size_t textSize() override { return memo.memoText().size(); }
+    // The caret clamped to the end, without copying the text.
+    std::size_t textSize() override
+    {
+        memo.select(SIZE_MAX, SIZE_MAX);
+        return memo.caretPosition();
+    }
 };
 
 // Qt's widget set up as the window's first memo was: the decoded text as one QString.
 struct Plain : Editor {
     QPlainTextEdit edit;
-    QWidget* widget() override { return &edit; }
+    QAbstractScrollArea* widget() override { return &edit; }
     void setText(std::u16string text) override
     {
         edit.setPlainText(QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
@@ -186,34 +236,6 @@ struct Plain : Editor {
     std::size_t textSize() override { return std::size_t(edit.document()->characterCount() - 1); }
 };
 
-double percentile99(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    std::size_t index = std::size_t(std::ceil(0.99 * double(samples.size()))) - 1;
-    return samples[std::min(index, samples.size() - 1)];
-}
-
-// Typing one character at a time where the caret is, each key until its paint is done.
-double keyP99(Editor& editor, int presses)
-{
-    for (int i = 0; i < 3; ++i) {  // the first presses bring the caret's place into view
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(editor.widget(), &down);
-        editor.paint();
-    }
-    std::vector<double> samples;
-    for (int i = 0; i < presses; ++i) {
-        auto start = Clock::now();
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(editor.widget(), &down);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
-        QApplication::sendEvent(editor.widget(), &up);
-        editor.paint();
-        samples.push_back(secondsSince(start) * 1000);
-    }
-    return percentile99(samples);
-}
-
 std::unique_ptr<Editor> makeEditor(bool ours)
 {
     std::unique_ptr<Editor> editor;
@@ -230,6 +252,108 @@ std::unique_ptr<Editor> makeEditor(bool ours)
     return editor;
 }
 
+// --- Measures ----------------------------------------------------------------------------
+
+// Each figure is printed as soon as it is known, so that a case stopped at its time limit
+// still tells what it reached.
+void report(const std::string& name, double value)
+{
+    std::printf("%s %.6f\n", name.c_str(), value);
+    std::fflush(stdout);
+}
+
+double percentile99(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    std::size_t index = std::size_t(std::ceil(0.99 * double(samples.size()))) - 1;
+    return samples[std::min(index, samples.size() - 1)];
+}
+
+// One user action, until its paint is done, in milliseconds.
+double timed(Editor& editor, const std::function<void()>& action)
+{
+    auto start = Clock::now();
+    action();
+    editor.paint();
+    return secondsSince(start) * 1000;
+}
+
+double pressesP99(Editor& editor, int presses, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  const QString& text = {})
+{
+    std::vector<double> samples;
+    for (int i = 0; i < presses; ++i)
+        samples.push_back(timed(editor, [&] { editor.press(key, modifiers, text); }));
+    return percentile99(samples);
+}
+
+struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int times;
+};
+
+double scriptP99(Editor& editor, const std::vector<Press>& script)
+{
+    std::vector<double> samples;
+    for (const Press& press : script)
+        for (int i = 0; i < press.times; ++i)
+            samples.push_back(timed(editor, [&] { editor.press(press.key, press.modifiers); }));
+    return percentile99(samples);
+}
+
+void loadTimed(Editor& editor, const fs::path& file, TScrollStyle style)
+{
+    editor.setStyle(style);
+    editor.paint();
+    auto start = Clock::now();
+    editor.setText(load(file));
+    editor.paint();
+    report("load_paint_s", secondsSince(start));
+}
+
+// Typing and Enter at the start of the text, where every later position moves; undo and
+// redo of those Enters; caret moves, selection, scroll steps.
+void editingSuite(Editor& editor, int presses)
+{
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier, kShift = Qt::ShiftModifier,
+                                    kControl = Qt::ControlModifier;
+    editor.placeCaret(0);
+    editor.paint();
+    report("key_ms", pressesP99(editor, presses, Qt::Key_A, kNone, QStringLiteral("a")));
+    editor.placeCaret(0);
+    report("enter_ms", pressesP99(editor, presses, Qt::Key_Return));
+    report("undo_ms", pressesP99(editor, presses, Qt::Key_Z, kControl));
+    report("redo_ms", pressesP99(editor, presses, Qt::Key_Z, kControl | kShift));
+    editor.placeCaret(0);
+    report("move_ms", scriptP99(editor, {{Qt::Key_Right, kNone, 10}, {Qt::Key_Down, kNone, 10},
+                                        {Qt::Key_PageDown, kNone, 5}, {Qt::Key_End, kNone, 1},
+                                        {Qt::Key_Home, kNone, 1}, {Qt::Key_Left, kNone, 5},
+                                        {Qt::Key_PageUp, kNone, 5}, {Qt::Key_Up, kNone, 5},
+                                        {Qt::Key_End, kControl, 1}, {Qt::Key_Home, kControl, 1},
+                                        {Qt::Key_Right, kControl, 5}}));
+    editor.placeCaret(0);
+    report("select_ms", scriptP99(editor, {{Qt::Key_Right, kShift, 10}, {Qt::Key_Down, kShift, 10},
+                                          {Qt::Key_PageDown, kShift, 5}, {Qt::Key_End, kShift, 1},
+                                          {Qt::Key_Home, kShift, 1}, {Qt::Key_End, kControl | kShift, 1},
+                                          {Qt::Key_Up, kShift, 5}, {Qt::Key_Home, kControl | kShift, 1}}));
+    std::vector<double> samples;
+    for (QScrollBar* bar : {editor.widget()->verticalScrollBar(), editor.widget()->horizontalScrollBar()}) {
+        if (bar->maximum() == 0)
+            continue;
+        for (int i = 0; i < 10; ++i)
+            samples.push_back(timed(editor, [&] { bar->setValue(bar->value() + bar->singleStep()); }));
+        for (int i = 0; i < 10; ++i)
+            samples.push_back(timed(editor, [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+        for (int to : {bar->maximum() / 2, bar->maximum(), bar->maximum() / 3, 0})
+            samples.push_back(timed(editor, [&] { bar->setValue(to); }));
+    }
+    if (!samples.empty())
+        report("scroll_ms", percentile99(samples));
+}
+
+// --- The cases ----------------------------------------------------------------------------
+
 void runDecode(const fs::path& file)
 {
     double best = 1e9;
@@ -238,109 +362,238 @@ void runDecode(const fs::path& file)
         std::u16string text = load(file);
         best = std::min(best, secondsSince(start));
     }
-    results["decode_s"] = best;
+    report("decode_s", best);
 }
 
 // Load and first paint, memory, key presses at the end and in the middle, style switches.
-void runBig(const fs::path& file, bool ours)
+void runBig(Editor& editor, const fs::path& file, bool ours)
 {
-    auto editor = makeEditor(ours);
-    editor->setStyle(ssBoth);
-    editor->paint();
+    editor.setStyle(ssBoth);
+    editor.paint();
     long before = residentBytes();
     auto start = Clock::now();
-    editor->setText(load(file));
-    editor->paint();
-    results["load_paint_s"] = secondsSince(start);
-    results["bytes_per_byte"] = double(residentBytes() - before) / double(fs::file_size(file));
-    results["peak_bytes_per_byte"] = double(peakResidentBytes() - before) / double(fs::file_size(file));
+    editor.setText(load(file));
+    editor.paint();
+    report("load_paint_s", secondsSince(start));
+    report("bytes_per_byte", double(residentBytes() - before) / double(fs::file_size(file)));
+    report("peak_bytes_per_byte", double(peakResidentBytes() - before) / double(fs::file_size(file)));
 
-    std::size_t size = editor->textSize();
+    std::size_t size = editor.textSize();
     int presses = ours ? 300 : 100;
-    editor->placeCaret(size);
-    results["key_end_p99_ms"] = keyP99(*editor, presses);
-    editor->placeCaret(size / 2);
-    results["key_middle_p99_ms"] = keyP99(*editor, presses);
+    editor.placeCaret(size);
+    pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));  // brings the place into view
+    report("key_end_ms", pressesP99(editor, presses, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    editor.placeCaret(size / 2);
+    pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    report("key_middle_ms", pressesP99(editor, presses, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
 
     double worst = 0;
     for (TScrollStyle style : {ssHorizontal, ssNone, ssVertical, ssBoth}) {
         auto switch_start = Clock::now();
-        editor->setStyle(style);
-        editor->paint();
+        editor.setStyle(style);
+        editor.paint();
         worst = std::max(worst, secondsSince(switch_start));
     }
-    results["switch_worst_ms"] = worst * 1000;
+    report("switch_ms", worst * 1000);
 }
 
-// Long lines, with and without wrapping: load and first paint, key presses.
-void runLongLines(const fs::path& file, bool ours, TScrollStyle style)
+// Lines of 1 MB: key presses at the end and in the middle of the middle line.
+void runLongLines(Editor& editor, const fs::path& file, bool ours, TScrollStyle style)
 {
-    auto editor = makeEditor(ours);
-    editor->setStyle(style);
-    editor->paint();
-    auto start = Clock::now();
-    editor->setText(load(file));
-    editor->paint();
-    results["load_paint_s"] = secondsSince(start);
-
-    std::size_t size = editor->textSize();
+    loadTimed(editor, file, style);
+    std::size_t size = editor.textSize();
     int presses = ours ? 300 : (wraps_lines(style) ? 50 : 10);
-    editor->placeCaret(size);
-    results["key_end_p99_ms"] = keyP99(*editor, presses);
-    editor->placeCaret(size / 2 + 350000);  // the middle of the middle line
-    results["key_middle_p99_ms"] = keyP99(*editor, presses);
+    editor.placeCaret(size);
+    pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    report("key_end_ms", pressesP99(editor, presses, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    editor.placeCaret(size / 2 + 350000);
+    pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    report("key_middle_ms", pressesP99(editor, presses, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
 }
 
-int child(const std::string& scenario, const fs::path& file, int argc, char** argv)
+// Everything selected, then Shift+Up, press by press.
+void runSelectAll(Editor& editor, const fs::path& file, int presses)
+{
+    loadTimed(editor, file, ssBoth);
+    editor.placeCaret(editor.textSize());
+    editor.press(Qt::Key_A, Qt::ControlModifier);
+    editor.paint();
+    report("select_ms", pressesP99(editor, presses, Qt::Key_Up, Qt::ShiftModifier));
+}
+
+// 50 MB pasted in the middle, undone and redone.
+void runPaste(Editor& editor, const fs::path& file, int rounds)
+{
+    loadTimed(editor, file, ssBoth);
+    std::u16string pasted = linesOfJapanese(50);
+    QGuiApplication::clipboard()->setText(QString(reinterpret_cast<const QChar*>(pasted.data()), qsizetype(pasted.size())));
+    pasted = {};
+    editor.placeCaret(editor.textSize() / 2);
+    editor.paint();
+    std::vector<double> paste, undo, redo;
+    for (int i = 0; i < rounds; ++i) {
+        paste.push_back(timed(editor, [&] { editor.press(Qt::Key_V, Qt::ControlModifier); }));
+        undo.push_back(timed(editor, [&] { editor.press(Qt::Key_Z, Qt::ControlModifier); }));
+        redo.push_back(timed(editor, [&] { editor.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }));
+        editor.press(Qt::Key_Z, Qt::ControlModifier);
+    }
+    report("key_ms", percentile99(paste));
+    report("undo_ms", percentile99(undo));
+    report("redo_ms", percentile99(redo));
+}
+
+// Everything selected and typed over, undone and redone.
+void runTypeOver(Editor& editor, const fs::path& file, int rounds)
+{
+    loadTimed(editor, file, ssBoth);
+    std::vector<double> key, undo, redo;
+    for (int i = 0; i < rounds; ++i) {
+        editor.press(Qt::Key_A, Qt::ControlModifier);
+        editor.paint();
+        key.push_back(timed(editor, [&] { editor.press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+        undo.push_back(timed(editor, [&] { editor.press(Qt::Key_Z, Qt::ControlModifier); }));
+        redo.push_back(timed(editor, [&] { editor.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }));
+        editor.press(Qt::Key_Z, Qt::ControlModifier);
+    }
+    report("key_ms", percentile99(key));
+    report("undo_ms", percentile99(undo));
+    report("redo_ms", percentile99(redo));
+}
+
+struct Case {
+    const char* name;
+    const char* what;
+    const char* file;
+    std::function<void(Editor&, const fs::path&, bool ours)> run;
+};
+
+void suite(Editor& editor, const fs::path& file, bool ours, TScrollStyle style)
+{
+    loadTimed(editor, file, style);
+    editingSuite(editor, ours ? 100 : 10);
+}
+
+const Case kCases[] = {
+    {"big", "100 MB in lines of 80 bytes", "big.txt", runBig},
+    {"long_nowrap", "1 MB lines, no wrap", "long_lines.htm",
+     [](Editor& e, const fs::path& f, bool ours) { runLongLines(e, f, ours, ssBoth); }},
+    {"long_wrap", "1 MB lines, wrapped", "long_lines.htm",
+     [](Editor& e, const fs::path& f, bool ours) { runLongLines(e, f, ours, ssNone); }},
+    {"line64_nowrap", "one 64 MB line, no wrap", "line64.txt",
+     [](Editor& e, const fs::path& f, bool ours) { suite(e, f, ours, ssBoth); }},
+    {"line64_wrap", "one 64 MB line, wrapped", "line64.txt",
+     [](Editor& e, const fs::path& f, bool ours) { suite(e, f, ours, ssNone); }},
+    {"short_nowrap", "20 million short lines, no wrap", "short.txt",
+     [](Editor& e, const fs::path& f, bool ours) { suite(e, f, ours, ssBoth); }},
+    {"short_wrap", "20 million short lines, wrapped", "short.txt",
+     [](Editor& e, const fs::path& f, bool ours) { suite(e, f, ours, ssNone); }},
+    {"line200_nowrap", "one 200 MB line, no wrap", "line200.txt",
+     [](Editor& e, const fs::path& f, bool ours) { suite(e, f, ours, ssBoth); }},
+    {"line200_wrap", "one 200 MB line, wrapped", "line200.txt",
+     [](Editor& e, const fs::path& f, bool ours) { suite(e, f, ours, ssNone); }},
+    {"select_all", "100 MB selected, then Shift+Up", "big.txt",
+     [](Editor& e, const fs::path& f, bool ours) { runSelectAll(e, f, ours ? 100 : 10); }},
+    {"paste", "50 MB pasted into the 100 MB file", "big.txt",
+     [](Editor& e, const fs::path& f, bool ours) { runPaste(e, f, ours ? 5 : 2); }},
+    {"type_over", "typing over a 100 MB selection", "big.txt",
+     [](Editor& e, const fs::path& f, bool ours) { runTypeOver(e, f, ours ? 5 : 2); }},
+};
+
+int child(const std::string& name, const std::string& editor_name, const fs::path& file, int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho")});
-    bool ours = scenario.rfind("ours", 0) == 0;
-    if (scenario == "decode")
+    if (name == "decode") {
         runDecode(file);
-    else if (scenario.ends_with("big"))
-        runBig(file, ours);
-    else if (scenario.ends_with("long_nowrap"))
-        runLongLines(file, ours, ssBoth);
-    else
-        runLongLines(file, ours, ssNone);
-    for (const auto& [name, value] : results)
-        std::printf("%s %.6f\n", name.c_str(), value);
+        return 0;
+    }
+    bool ours = editor_name == "ours";
+    auto editor = makeEditor(ours);
+    for (const Case& c : kCases)
+        if (name == c.name)
+            c.run(*editor, file, ours);
     return 0;
 }
 
 // --- The driver ---------------------------------------------------------------------------
 
-std::map<std::string, double> runChild(const std::string& self, const std::string& scenario, const fs::path& file)
+using Figures = std::map<std::string, double>;
+
+// Runs one case in a child process, stopping it after `limit` seconds; the figures it
+// printed until then, and whether it was stopped.
+Figures runChild(const std::string& self, const std::string& name, const std::string& editor, const fs::path& file,
+                 double limit, bool* stopped)
 {
-    std::fprintf(stderr, "  %s ...\n", scenario.c_str());
-    std::string command = "'" + self + "' --child " + scenario + " '" + file.string() + "'";
-    std::map<std::string, double> values;
-    FILE* pipe = popen(command.c_str(), "r");
-    char name[128];
+    std::fprintf(stderr, "  %s %s ...\n", name.c_str(), editor.c_str());
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(1);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl(self.c_str(), self.c_str(), "--child", name.c_str(), editor.c_str(), file.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    auto start = Clock::now();
+    *stopped = false;
+    while (true) {
+        int left = int(std::max(0.0, limit - secondsSince(start)) * 1000);
+        pollfd ready{out[0], POLLIN, 0};
+        if (poll(&ready, 1, left) == 0) {
+            kill(pid, SIGKILL);
+            *stopped = true;
+            break;
+        }
+        char buffer[4096];
+        ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        text.append(buffer, std::size_t(got));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!*stopped && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        std::fprintf(stderr, "  %s %s failed\n", name.c_str(), editor.c_str());
+    Figures figures;
+    std::istringstream lines(text);
+    std::string key;
     double value;
-    while (pipe && std::fscanf(pipe, "%127s %lf", name, &value) == 2)
-        values[name] = value;
-    if (!pipe || pclose(pipe) != 0)
-        std::fprintf(stderr, "  %s failed\n", scenario.c_str());
-    return values;
+    while (lines >> key >> value)
+        figures[key] = value;
+    return figures;
 }
 
-std::string figure(const std::map<std::string, double>& values, const std::string& name, const char* format)
+struct Result {
+    Figures figures;
+    bool stopped = false;
+    bool ran = false;
+};
+
+std::string figure(const Result& result, const std::string& name, const char* format, double limit)
 {
-    auto it = values.find(name);
-    if (it == values.end())
-        return "-";
+    auto it = result.figures.find(name);
+    if (it == result.figures.end()) {
+        if (!result.stopped)
+            return "-";
+        char text[32];
+        std::snprintf(text, sizeof text, "> %.0f s", limit);
+        return text;
+    }
     char text[64];
     std::snprintf(text, sizeof text, format, it->second);
     return text;
 }
 
-void row(const char* what, const std::string& ours, const std::string& plain, const std::string& ratio,
-         const char* goal)
+double value(const Result& result, const std::string& name)
 {
-    std::printf("%-48s %10s %15s %11s   %s\n", what, ours.c_str(), plain.c_str(), ratio.c_str(), goal);
+    auto it = result.figures.find(name);
+    return it == result.figures.end() ? 0 : it->second;
 }
 
 std::string ratio(double a, double b)
@@ -352,79 +605,138 @@ std::string ratio(double a, double b)
     return text;
 }
 
+void usage()
+{
+    std::fprintf(stderr, "usage: memo_bench [--no-plain] [--only case,case...] [--plain-limit seconds] [--list]\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && std::string(argv[1]) == "--child")
-        return child(argv[2], argv[3], argc, argv);
-    bool with_plain = !(argc >= 2 && std::string(argv[1]) == "--no-plain");
+    if (argc >= 5 && std::string(argv[1]) == "--child")
+        return child(argv[2], argv[3], argv[4], argc, argv);
+
+    bool with_plain = true;
+    double limit = 60;
+    std::set<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--no-plain") {
+            with_plain = false;
+        } else if (arg == "--plain-limit" && i + 1 < argc) {
+            limit = std::atof(argv[++i]);
+        } else if (arg == "--only" && i + 1 < argc) {
+            std::stringstream names(argv[++i]);
+            for (std::string name; std::getline(names, name, ',');)
+                only.insert(name);
+        } else if (arg == "--list") {
+            for (const Case& c : kCases)
+                std::printf("%-16s %s\n", c.name, c.what);
+            return 0;
+        } else {
+            usage();
+            return 2;
+        }
+    }
 
     char folder_template[] = "/tmp/memo_bench_XXXXXX";
     fs::path folder = mkdtemp(folder_template);
-    fs::path big = folder / "big.txt", long_lines = folder / "long_lines.htm";
-    std::fprintf(stderr, "writing test files in %s\n", folder.c_str());
-    writeBigFile(big);
-    writeLongLineFile(long_lines);
     std::string self = fs::read_symlink("/proc/self/exe");
-
-    auto decode_big = runChild(self, "decode", big);
-    auto decode_long = runChild(self, "decode", long_lines);
-    auto ours_big = runChild(self, "ours_big", big);
-    auto ours_nowrap = runChild(self, "ours_long_nowrap", long_lines);
-    auto ours_wrap = runChild(self, "ours_long_wrap", long_lines);
-    std::map<std::string, double> plain_big, plain_nowrap, plain_wrap;
-    if (with_plain) {
-        plain_big = runChild(self, "plain_big", big);
-        plain_wrap = runChild(self, "plain_long_wrap", long_lines);
-        plain_nowrap = runChild(self, "plain_long_nowrap", long_lines);
+    std::map<std::string, Result> decoded;
+    std::map<std::string, double> file_mb;
+    std::map<std::string, std::pair<Result, Result>> results;
+    for (const Case& c : kCases) {
+        if (!only.empty() && !only.count(c.name))
+            continue;
+        fs::path file = folder / c.file;
+        if (!fs::exists(file)) {
+            for (const TestFile& f : kFiles)
+                if (std::string(f.name) == c.file) {
+                    std::fprintf(stderr, "writing %s (%s)\n", file.c_str(), f.what);
+                    writeCp932(file, f.make());
+                }
+            file_mb[c.file] = double(fs::file_size(file)) / 1e6;
+            bool stopped;
+            decoded[c.file].figures = runChild(self, "decode", "-", file, 1e9, &stopped);
+        }
+        bool stopped = false;
+        Result& ours = results[c.name].first;
+        ours.figures = runChild(self, c.name, "ours", file, 1e9, &stopped);
+        ours.ran = true;
+        if (with_plain) {
+            Result& plain = results[c.name].second;
+            plain.figures = runChild(self, c.name, "plain", file, limit, &plain.stopped);
+            plain.ran = true;
+        }
     }
-    double big_mb = double(fs::file_size(big)) / 1e6, long_mb = double(fs::file_size(long_lines)) / 1e6;
     fs::remove_all(folder);
 
-    auto get = [](std::map<std::string, double>& values, const char* name) {
-        auto it = values.find(name);
-        return it == values.end() ? 0.0 : it->second;
+    std::printf("\nFiles and their baseline, reading and decoding them (best of 3):\n");
+    for (const TestFile& f : kFiles)
+        if (decoded.count(f.name))
+            std::printf("  %-16s %-44s %7.1f MB  read+decode %.3f s\n", f.name, f.what, file_mb[f.name],
+                        value(decoded[f.name], "decode_s"));
+
+    auto print = [](const char* what, const std::string& ours, const std::string& plain, const std::string& ratio,
+                    const char* goal) {
+        std::printf("%-52s %10s %15s %11s   %s\n", what, ours.c_str(), plain.c_str(), ratio.c_str(), goal);
     };
-    std::printf("\nFiles: %.1f MB of Japanese text in lines of about 80 bytes; %.1f MB in 20 lines of "
-                "about 1 MB.\nBaseline: reading and decoding them takes %.3f s and %.3f s.\n\n",
-                big_mb, long_mb, get(decode_big, "decode_s"), get(decode_long, "decode_s"));
-    row("", "TextMemo", "QPlainTextEdit", "plain/ours", "goal");
-    double decode = get(decode_big, "decode_s");
-    row("100 MB load + first paint, s", figure(ours_big, "load_paint_s", "%.3f"),
-        figure(plain_big, "load_paint_s", "%.3f"), ratio(get(plain_big, "load_paint_s"), get(ours_big, "load_paint_s")),
-        "plain/ours >= 5");
-    row("  the same / read+decode", ratio(get(ours_big, "load_paint_s"), decode),
-        ratio(get(plain_big, "load_paint_s"), decode), "", "ours <= 2");
-    row("100 MB memory after load, bytes per byte", figure(ours_big, "bytes_per_byte", "%.2f"),
-        figure(plain_big, "bytes_per_byte", "%.2f"), "", "ours <= 3");
-    row("  peak while loading, bytes per byte", figure(ours_big, "peak_bytes_per_byte", "%.2f"),
-        figure(plain_big, "peak_bytes_per_byte", "%.2f"), "", "");
-    struct Key {
-        const char* what;
-        std::map<std::string, double>* ours;
-        std::map<std::string, double>* plain;
-        const char* name;
-    };
-    const Key keys[] = {
-        {"100 MB key press at the end, p99 ms", &ours_big, &plain_big, "key_end_p99_ms"},
-        {"100 MB key press in the middle, p99 ms", &ours_big, &plain_big, "key_middle_p99_ms"},
-        {"1 MB lines, no wrap: key at the end, p99 ms", &ours_nowrap, &plain_nowrap, "key_end_p99_ms"},
-        {"1 MB lines, no wrap: key in the middle, p99 ms", &ours_nowrap, &plain_nowrap, "key_middle_p99_ms"},
-        {"1 MB lines, wrap: key at the end, p99 ms", &ours_wrap, &plain_wrap, "key_end_p99_ms"},
-        {"1 MB lines, wrap: key in the middle, p99 ms", &ours_wrap, &plain_wrap, "key_middle_p99_ms"},
-    };
-    for (const Key& key : keys)
-        row(key.what, figure(*key.ours, key.name, "%.2f"), figure(*key.plain, key.name, "%.2f"),
-            ratio(get(*key.plain, key.name), get(*key.ours, key.name)), "ours <= 16");
-    row("100 MB scroll-bar switch, worst of 4, ms", figure(ours_big, "switch_worst_ms", "%.1f"),
-        figure(plain_big, "switch_worst_ms", "%.1f"),
-        ratio(get(plain_big, "switch_worst_ms"), get(ours_big, "switch_worst_ms")), "ours <= 100");
-    row("1 MB lines, no wrap: load + first paint, s", figure(ours_nowrap, "load_paint_s", "%.3f"),
-        figure(plain_nowrap, "load_paint_s", "%.3f"),
-        ratio(get(plain_nowrap, "load_paint_s"), get(ours_nowrap, "load_paint_s")), "");
-    row("1 MB lines, wrap: load + first paint, s", figure(ours_wrap, "load_paint_s", "%.3f"),
-        figure(plain_wrap, "load_paint_s", "%.3f"),
-        ratio(get(plain_wrap, "load_paint_s"), get(ours_wrap, "load_paint_s")), "");
+    if (results.count("big")) {
+        auto& [ours, plain] = results["big"];
+        double decode = value(decoded["big.txt"], "decode_s");
+        std::printf("\n");
+        print("", "TextMemo", "QPlainTextEdit", "plain/ours", "goal");
+        print("100 MB load + first paint, s", figure(ours, "load_paint_s", "%.3f", limit),
+              figure(plain, "load_paint_s", "%.3f", limit),
+              ratio(value(plain, "load_paint_s"), value(ours, "load_paint_s")), "plain/ours >= 5");
+        print("  the same / read+decode", ratio(value(ours, "load_paint_s"), decode),
+              ratio(value(plain, "load_paint_s"), decode), "", "ours <= 2");
+        print("100 MB memory after load, bytes per byte", figure(ours, "bytes_per_byte", "%.2f", limit),
+              figure(plain, "bytes_per_byte", "%.2f", limit), "", "ours <= 3");
+        print("  peak while loading, bytes per byte", figure(ours, "peak_bytes_per_byte", "%.2f", limit),
+              figure(plain, "peak_bytes_per_byte", "%.2f", limit), "", "");
+        for (auto [name, what] : {std::pair{"key_end_ms", "100 MB key press at the end, p99 ms"},
+                                  std::pair{"key_middle_ms", "100 MB key press in the middle, p99 ms"}})
+            print(what, figure(ours, name, "%.2f", limit), figure(plain, name, "%.2f", limit),
+                  ratio(value(plain, name), value(ours, name)), "ours <= 16");
+        print("100 MB scroll-bar switch, worst of 4, ms", figure(ours, "switch_ms", "%.1f", limit),
+              figure(plain, "switch_ms", "%.1f", limit), ratio(value(plain, "switch_ms"), value(ours, "switch_ms")),
+              "ours <= 100");
+    }
+    for (auto [name, what] : {std::pair{"long_nowrap", "1 MB lines, no wrap"}, std::pair{"long_wrap", "1 MB lines, wrap"}}) {
+        if (!results.count(name))
+            continue;
+        auto& [ours, plain] = results[name];
+        for (auto [figure_name, label] : {std::pair{"load_paint_s", "load + first paint, s"},
+                                          std::pair{"key_end_ms", "key at the end, p99 ms"},
+                                          std::pair{"key_middle_ms", "key in the middle, p99 ms"}}) {
+            std::string row = std::string(what) + ": " + label;
+            print(row.c_str(), figure(ours, figure_name, figure_name[0] == 'l' ? "%.3f" : "%.2f", limit),
+                  figure(plain, figure_name, figure_name[0] == 'l' ? "%.3f" : "%.2f", limit),
+                  ratio(value(plain, figure_name), value(ours, figure_name)), figure_name[0] == 'l' ? "" : "ours <= 16");
+        }
+    }
+
+    // The shapes that froze the first memo: every step at most 16 ms (99th percentile).
+    const char* columns[] = {"load_paint_s", "key_ms", "enter_ms", "undo_ms", "redo_ms", "move_ms", "select_ms",
+                             "scroll_ms"};
+    std::printf("\n%-36s %-6s %9s %9s %9s %9s %9s %9s %9s %9s\n", "p99 ms per step (goal <= 16)", "", "load s",
+                "key", "Enter", "undo", "redo", "move", "select", "scroll");
+    for (const Case& c : kCases) {
+        if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name).rfind("long_", 0) == 0)
+            continue;
+        auto& [ours, plain] = results[c.name];
+        for (auto [result, label] : {std::pair{&ours, "ours"}, std::pair{&plain, "plain"}}) {
+            if (!result->ran)
+                continue;
+            std::printf("%-36s %-6s", result == &ours ? c.what : "", label);
+            for (const char* column : columns)
+                std::printf(" %9s", figure(*result, column, column[0] == 'l' ? "%.3f" : "%.2f", limit).c_str());
+            std::printf("\n");
+        }
+    }
+    std::printf("(paste and typing over: \"key\" is the paste or the typed key; the load column for every shape "
+                "is load + first paint)\n");
     return 0;
 }

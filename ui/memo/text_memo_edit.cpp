@@ -14,28 +14,12 @@ namespace {
 
 using porlak::memo::TextTree;
 
-// Text from outside (clipboard, drops, input methods) may end lines with CR LF or CR; in
-// the memo every line ends with LF. Text without CR is kept as it is, without a copy.
+// Text from outside (clipboard, drops, input methods), kept as it is unless its lines end
+// with CR LF or CR.
 TextTree normalisedBreaks(const QString& text)
 {
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
-    auto size = std::size_t(text.size());
-    if (std::u16string_view(data, size).find(u'\r') == std::u16string_view::npos) {
-        auto held = std::make_shared<const QString>(text);
-        return TextTree(held, reinterpret_cast<const char16_t*>(held->utf16()), size);
-    }
-    std::u16string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == u'\r') {
-            out.push_back(u'\n');
-            if (i + 1 < size && data[i + 1] == u'\n')
-                ++i;
-        } else {
-            out.push_back(data[i]);
-        }
-    }
-    return TextTree(std::move(out));
+    auto held = std::make_shared<const QString>(text);
+    return TextTree::fromOutside(held, reinterpret_cast<const char16_t*>(held->constData()), std::size_t(held->size()));
 }
 
 QString toQString(const TextTree& text)

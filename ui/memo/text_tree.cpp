@@ -4,6 +4,11 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <thread>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace porlak::memo {
@@ -113,29 +118,37 @@ std::size_t cutNear(const char16_t* text, std::size_t size, std::size_t at)
     return at;
 }
 
-void findBreaks(Piece& piece)
+// Finds the piece's breaks; true when it holds a CR as well.
+bool findBreaks(Piece& piece)
 {
     static thread_local std::vector<std::uint16_t> found;
     found.clear();
     const char16_t* text = piece.data();
     std::uint32_t i = 0;
-    // Four units at a time: a lane of x ^ breaks is zero where a break is.
-    constexpr std::uint64_t kBreaks = 0x000A000A000A000Aull, kOnes = 0x0001000100010001ull,
-                            kHighs = 0x8000800080008000ull;
-    for (; i + 4 <= piece.length; i += 4) {
-        std::uint64_t x;
-        std::memcpy(&x, text + i, sizeof x);
-        x ^= kBreaks;
-        if (((x - kOnes) & ~x & kHighs) == 0)
-            continue;
-        for (std::uint32_t j = i; j < i + 4; ++j)
-            if (text[j] == u'\n')
-                found.push_back(std::uint16_t(j));
+    bool cr = false;
+#ifdef __SSE2__
+    // Eight units at a time.
+    const __m128i breaks = _mm_set1_epi16(u'\n'), returns = _mm_set1_epi16(u'\r');
+    __m128i seen_cr = _mm_setzero_si128();
+    for (; i + 8 <= piece.length; i += 8) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        seen_cr = _mm_or_si128(seen_cr, _mm_cmpeq_epi16(units, returns));
+        auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, breaks)));
+        while (mask != 0) {
+            found.push_back(std::uint16_t(i + unsigned(__builtin_ctz(mask)) / 2));
+            mask &= mask - 1;
+            mask &= mask - 1;
+        }
     }
-    for (; i < piece.length; ++i)
+    cr = _mm_movemask_epi8(seen_cr) != 0;
+#endif
+    for (; i < piece.length; ++i) {
         if (text[i] == u'\n')
             found.push_back(std::uint16_t(i));
+        cr |= text[i] == u'\r';
+    }
     piece.breaks.assign(found.begin(), found.end());
+    return cr;
 }
 
 std::int32_t guessFor(double units_per_row, std::size_t length)
@@ -166,13 +179,16 @@ void guessPieceRows(Piece& piece, double units_per_row, std::uint32_t epoch, std
     }
 }
 
-PiecePtr makePiece(std::shared_ptr<const void> holder, const char16_t* begin, std::size_t length)
+PiecePtr makePiece(std::shared_ptr<const void> holder, const char16_t* begin, std::size_t length,
+                   bool* cr = nullptr)
 {
     auto piece = std::make_shared<Piece>();
     piece->holder = std::move(holder);
     piece->begin = begin;
     piece->length = std::uint32_t(length);
-    findBreaks(*piece);
+    bool has_cr = findBreaks(*piece);
+    if (cr)
+        *cr = has_cr;
     return piece;
 }
 
@@ -271,14 +287,43 @@ NodePtr build(std::vector<NodePtr>& nodes)
     return spine.empty() ? nullptr : spine.front();
 }
 
-NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size)
+// Pieces over the text, with `cr` telling whether it holds a CR. A long text is read by a
+// few threads at once: finding the breaks is bound by memory, which one core can't keep
+// busy, and a 50 MB paste then takes a few milliseconds instead of twenty.
+NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size,
+                  bool* cr = nullptr)
 {
-    std::vector<NodePtr> nodes;
-    for (std::size_t at = 0; at < size;) {
-        std::size_t end = cutNear(text, size, std::min(size, at + kPiece));
-        nodes.push_back(makeNode(makePiece(holder, text + at, end - at)));
-        at = end;
+    std::vector<std::size_t> cuts{0};
+    while (cuts.back() < size)
+        cuts.push_back(cutNear(text, size, std::min(size, cuts.back() + kPiece)));
+    std::size_t count = cuts.size() - 1;
+    std::vector<PiecePtr> pieces(count);
+    std::vector<char> has_cr(count);
+    auto make = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            bool found = false;
+            pieces[k] = makePiece(holder, text + cuts[k], cuts[k + 1] - cuts[k], &found);
+            has_cr[k] = found;
+        }
+    };
+    constexpr std::size_t kPiecesPerThread = 64;
+    std::size_t threads = std::min<std::size_t>({count / kPiecesPerThread, 8, std::thread::hardware_concurrency()});
+    if (threads <= 1) {
+        make(0, count);
+    } else {
+        std::vector<std::thread> workers;
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back(make, t * count / threads, (t + 1) * count / threads);
+        make(0, count / threads);
+        for (std::thread& worker : workers)
+            worker.join();
     }
+    if (cr)
+        *cr = std::find(has_cr.begin(), has_cr.end(), 1) != has_cr.end();
+    std::vector<NodePtr> nodes;
+    nodes.reserve(count);
+    for (PiecePtr& piece : pieces)
+        nodes.push_back(makeNode(std::move(piece)));
     return build(nodes);
 }
 
@@ -354,6 +399,27 @@ TextTree::TextTree(std::u16string text)
 TextTree::TextTree(std::shared_ptr<const void> holder, const char16_t* text, std::size_t size)
 {
     root_ = buildFrom(holder, text, size);
+}
+
+TextTree TextTree::fromOutside(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size)
+{
+    TextTree tree;
+    bool cr = false;
+    tree.root_ = buildFrom(holder, text, size, &cr);
+    if (!cr)
+        return tree;
+    std::u16string lines;
+    lines.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (text[i] == u'\r') {
+            lines.push_back(u'\n');
+            if (i + 1 < size && text[i + 1] == u'\n')
+                ++i;
+        } else {
+            lines.push_back(text[i]);
+        }
+    }
+    return TextTree(std::move(lines));
 }
 
 std::size_t TextTree::size() const
@@ -471,20 +537,27 @@ std::size_t TextTree::lineOf(std::size_t pos) const
 std::size_t TextTree::longestLine() const
 {
     std::size_t best = 0, best_length = 0, line = 0, length = 0;
-    read(0, size(), [&](std::u16string_view piece) {
-        for (char16_t c : piece) {
-            if (c != u'\n') {
-                ++length;
-                continue;
-            }
+    auto visit = [&](const Node& n, auto& self) -> void {
+        if (n.left)
+            self(*n.left, self);
+        const Piece& piece = *n.piece;
+        std::size_t line_start = 0;
+        for (std::uint16_t at : piece.breaks) {
+            length += at - line_start;
             if (length > best_length) {
                 best = line;
                 best_length = length;
             }
             ++line;
             length = 0;
+            line_start = std::size_t(at) + 1;
         }
-    });
+        length += piece.length - line_start;
+        if (n.right)
+            self(*n.right, self);
+    };
+    if (root_)
+        visit(*root_, visit);
     return length > best_length ? line : best;
 }
 

@@ -29,6 +29,9 @@ public:
     explicit TextTree(std::u16string text);
     // Points into text that `holder` keeps alive, such as a string of another library.
     TextTree(std::shared_ptr<const void> holder, const char16_t* text, std::size_t size);
+    // Text from outside the memo (the clipboard, a drop, an input method) may end lines
+    // with CR LF or CR, which become U+000A; text without CR is kept in place like above.
+    static TextTree fromOutside(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size);
     ~TextTree();
     TextTree(const TextTree&);
     TextTree(TextTree&&) noexcept;
