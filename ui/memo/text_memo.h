@@ -3,6 +3,7 @@
 #include "line_geometry.h"
 #include "row_index.h"
 #include "scroll_style.h"
+#include "shown_text.h"
 #include "text_buffer.h"
 #include "undo_stack.h"
 
@@ -175,11 +176,27 @@ private:
     // Where a character is in the viewport; null when it is not in view.
     QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);
+    // What assistive technology is told, in the characters of the text as it looks
+    // (text_memo_accessible.cpp): an edit, read before and told after it is applied; a
+    // whole new text; where the caret and selection are.
+    struct ShownChange {
+        bool told = false;
+        std::size_t offset = 0;
+        std::u16string removed;
+    };
+    // Whether anything takes the memo's accessibility events.
+    static bool listening();
+    ShownChange shownChangeBefore(const Edit& change) const;
+    void tellChange(const ShownChange& before, const Edit& change);
+    void tellTextReplaced(std::size_t old_characters);
+    void tellCaret();
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
 
     porlak::memo::TextBuffer buffer_;
+    // The text as it looks, indexed once assistive technology asks for it.
+    mutable porlak::ShownText shown_;
     porlak::memo::UndoStack undo_;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;

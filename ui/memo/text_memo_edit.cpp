@@ -3,7 +3,6 @@
 
 #include "wrap_rules.h"
 
-#include <QAccessible>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,9 +48,12 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 void TextMemo::apply(const Edit& change)
 {
     std::size_t line = buffer_.lineOf(change.pos);
+    ShownChange before = shownChangeBefore(change);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
+    shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line, countBreaks(change.removed), countBreaks(change.inserted));
+    tellChange(before, change);
 }
 
 void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
@@ -65,18 +67,11 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     caret_ = caret_after;
     step.anchor_after = anchor_;
     step.caret_after = caret_;
-    if (QAccessible::isActive()) {
-        for (const Edit& change : edits) {
-            if (!change.removed.empty())
-                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), QString::fromStdU16String(change.removed)));
-            if (!change.inserted.empty())
-                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), QString::fromStdU16String(change.inserted)));
-        }
-    }
     step.edits = std::move(edits);
     undo_.record(std::move(step), kind);
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -128,6 +123,7 @@ void TextMemo::undo()
     caret_ = step->caret_before;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -142,6 +138,7 @@ void TextMemo::redo()
     caret_ = step->caret_after;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -154,11 +151,7 @@ void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
     undo_.close();
     caret_shown_ = true;
     ensureCaretVisible();
-    if (QAccessible::isActive()) {
-        if (hasSelection())
-            tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(selectionStart()), int(selectionEnd())));
-        tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(caret_)));
-    }
+    tellCaret();
 }
 
 void TextMemo::select(std::size_t anchor, std::size_t caret)
