@@ -162,12 +162,8 @@ private:
     std::size_t selectionStart() const { return std::min(caret_, anchor_); }
     std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
     QString selectedText() const;
-    void copy();
-    void cut();
-    void paste(QClipboard::Mode mode);
     void deleteSelection();
     void selectAll();
-    void publishSelection();
     bool handleKey(QKeyEvent* event);
     static bool isRedoKey(const QKeyEvent* event);
 
@@ -190,6 +186,17 @@ private:
     void tellChange(const ShownChange& before, const Edit& change);
     void tellTextReplaced(std::size_t old_characters);
     void tellCaret();
+
+    // The clipboard, the primary selection and dragged text (text_memo_clipboard.cpp):
+    // the text as it looks for other programs, the exact text for porlak.
+    QMimeData* mimeDataOf(std::size_t from, std::size_t to) const;
+    // The exact text when porlak offered it, else the plain text as it is.
+    static QString textOf(const QMimeData* data);
+    static bool holdsText(const QMimeData* data);
+    void copy();
+    void cut();
+    void paste(QClipboard::Mode mode);
+    void publishSelection();
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();

@@ -1,11 +1,9 @@
-// Editing: changes to the text, the caret and selection, undo, the clipboard and keys.
+// Editing: changes to the text, the caret and selection, undo and keys.
 #include "text_memo.h"
 
 #include "wrap_rules.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 
 #include <algorithm>
 
@@ -248,34 +246,6 @@ QString TextMemo::textRange(std::size_t from, std::size_t to) const
 QString TextMemo::selectedText() const
 {
     return textRange(selectionStart(), selectionEnd());
-}
-
-void TextMemo::publishSelection()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
-}
-
-void TextMemo::copy()
-{
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
-}
-
-void TextMemo::cut()
-{
-    if (!hasSelection())
-        return;
-    copy();
-    eraseSelectionOr(caret_, caret_);
-}
-
-void TextMemo::paste(QClipboard::Mode mode)
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    if (data && data->hasText() && !data->text().isEmpty())
-        replaceSelection(data->text(), EditKind::Other);
 }
 
 void TextMemo::deleteSelection()
