@@ -11,7 +11,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.
-  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
+  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils
+             dbus-daemon at-spi2-core python3-dbus)
 fi
 
 missing=()
