@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from x_session import TestFailure, XSession, wait_for
+from x_session import XSession, check, test_main, wait_for
 
 FIRST_FILE_ROW = (60, 141)  # client coordinates in the window as it first opens
 MEMO_POINT = (240, 60)
@@ -25,11 +25,6 @@ AS_IT_LOOKS = "A\ufffdB\u2252\u7e8a"
 TARGET = b"X\r\n"
 # The clipboard pasted at the end, then the primary selection by a middle click.
 SAVED = TARGET + COPIED + COPIED
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def xclip(x, selection, target):
@@ -48,15 +43,6 @@ def window_of(x, app):
     return wait_for("a porlak window", 20, mapped)[0]
 
 
-def activate(x, window):
-    def active():
-        if x.active_window() == window:
-            return True
-        x.run(["xdotool", "windowactivate", str(window)])
-        return False
-    wait_for(f"window {window} to take the focus", 10, active)
-
-
 def place(x, window, left):
     """Moves a window to its own part of the screen, so that clicks meant for it reach it."""
     def there():
@@ -66,8 +52,8 @@ def place(x, window, left):
 
 
 def click(x, window, point, button="1"):
-    activate(x, window)
-    x.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", button)
+    x.activate(window)
+    x.click(window, point, button)
 
 
 def run(porlak):
@@ -107,14 +93,7 @@ def run(porlak):
             click(x, second_window, MEMO_BOTTOM_RIGHT, button="2")
 
             x.run(["wmctrl", "-i", "-c", str(second_window)], check=True)
-            box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
-            activate(x, box[0])
-            x.xdotool("key", "Return")
-            try:
-                code = second.wait(10)
-            except subprocess.TimeoutExpired:
-                raise TestFailure("the second porlak still runs 10 s after OK to the save question")
-            check(code == 0, f"the second porlak ended with exit code {code}")
+            x.answer_ok(x.save_question(), second)
 
         with open(target_file, "rb") as f:
             saved = f.read()
@@ -124,15 +103,7 @@ def run(porlak):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    try:
-        run(os.path.abspath(sys.argv[1]))
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("ok")
-    return 0
+    return test_main(__doc__, 1, lambda porlak: run(porlak) or "ok")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import tempfile
 
 import dbus
 
-from x_session import TestFailure, XSession, wait_for
+from x_session import XSession, check, test_main, wait_for
 
 FIRST_FILE_ROW = (60, 141)  # client coordinates in the window as it first opens
 # A, the byte 0x80 (no character), B, then ≒ of 0x8790, 纊 of 0xED40 and Ⅰ of 0xFA4A, whose
@@ -27,11 +27,6 @@ SAVED = b"A\x80kB\x87\x90\xED\x40\xFA\x4A\r\n"
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 TEXT = "org.a11y.atspi.Text"
 RELATION_LABELLED_BY = 2  # ATSPI_RELATION_LABELLED_BY
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 class Node:
@@ -142,7 +137,7 @@ def run(porlak):
             check(folders and folders[0].label == "/" and folders[-1].description.endswith(os.path.basename(folder)),
                   "the folder list's entries don't tell their paths")
 
-            x.xdotool("mousemove", "--window", str(window), *map(str, FIRST_FILE_ROW), "click", "1")
+            x.click(window, FIRST_FILE_ROW)
             memo = named["Memo"]
             shown = wait_for("the file in the memo", 10,
                              lambda: (lambda t: t if t == AS_IT_LOOKS else None)(str(memo.call(TEXT, "GetText", 0, -1))))
@@ -156,14 +151,7 @@ def run(porlak):
             wait_for("the typed k", 10, lambda: str(memo.call(TEXT, "GetText", 0, -1)) == "A\ufffdkB\u2252\u7e8a\u2160\n")
 
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
-            box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
-            x.xdotool("windowactivate", "--sync", str(box[0]))
-            x.xdotool("key", "Return")
-            try:
-                code = app.wait(10)
-            except subprocess.TimeoutExpired:
-                raise TestFailure("porlak still runs 10 s after OK to the save question")
-            check(code == 0, f"porlak ended with exit code {code}")
+            x.answer_ok(x.save_question(), app)
         with open(path, "rb") as f:
             saved = f.read()
         check(saved == SAVED, f"saved bytes\n  {saved!r}\nexpected\n  {SAVED!r}")
@@ -172,15 +160,7 @@ def run(porlak):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    try:
-        run(os.path.abspath(sys.argv[1]))
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("ok")
-    return 0
+    return test_main(__doc__, 1, lambda porlak: run(porlak) or "ok")
 
 
 if __name__ == "__main__":
