@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 constexpr int kNumberedNames = 1000;
 
-// The user's cache folder for porlak, made where it is missing; empty when the user
-// has none.
+// The user's cache folder for porlak, made where it is missing; empty when there is
+// none and none can be made.
 fs::path cache_folder()
 {
     fs::path base;
@@ -27,10 +27,12 @@ fs::path cache_folder()
         base = fs::path(home) / ".cache";
     else
         return {};
-    // A failure here shows as the failure to make the copy in it.
-    ::mkdir(base.c_str(), 0700);
-    ::mkdir((base / "porlak").c_str(), 0700);
-    return base / "porlak";
+    const fs::path folder = base / "porlak";
+    for (const fs::path& made : {base, folder}) {
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+    }
+    return folder;
 }
 
 std::string backup_name(const std::string& name, int number)

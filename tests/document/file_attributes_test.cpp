@@ -183,10 +183,7 @@ TEST_F(Attributes, WhatCantBeCopiedMakesTheSaveWriteInPlace)
         std::string problem = testing::run_in_child(
             {refused.as_ordinary_user ? testing::Child::User::ordinary : testing::Child::User::same}, [&] {
                 ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-                std::string injected;
-                if (refused.faults.size() == 1)
-                    injected = testing::inject_faults({refused.faults[0]});
-                if (!injected.empty())
+                if (std::string injected = testing::inject_faults(refused.faults); !injected.empty())
                     return injected;
                 return reason(write_file(file, "the new text"));
             });

@@ -32,7 +32,7 @@ unsigned argument_offset(int argument)
 
 }  // namespace
 
-std::string inject_faults(std::initializer_list<SyscallFault> faults)
+std::string inject_faults(const std::vector<SyscallFault>& faults)
 {
     std::vector<sock_filter> program;
     program.push_back(statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));

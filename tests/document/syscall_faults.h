@@ -1,6 +1,6 @@
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 #include <string>
 
 namespace porlak::testing {
@@ -20,7 +20,7 @@ struct SyscallFault {
 // Makes the calling process's system calls fail as faults say, for the rest of its
 // life (a seccomp filter): for a child process that stands in for a disk or file
 // system that fails. Empty on success, else why it could not.
-std::string inject_faults(std::initializer_list<SyscallFault> faults);
+std::string inject_faults(const std::vector<SyscallFault>& faults);
 
 // The descriptor the next open in this process will get.
 int next_descriptor();
