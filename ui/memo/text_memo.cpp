@@ -22,7 +22,9 @@ constexpr qreal kFarLeft = 1 << 20;
 
 }  // namespace
 
-TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
+TextMemo::TextMemo(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      shown_([this](std::size_t pos, std::size_t length) { return buffer_.slice(pos, length); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);
@@ -48,7 +50,10 @@ void TextMemo::setMemoText(std::u16string text)
         preedit_.clear();
         QGuiApplication::inputMethod()->reset();
     }
+    const bool told = listening();
+    std::size_t old_characters = told ? shown_.size() : 0;
     buffer_ = porlak::memo::TextTree(std::move(text));
+    shown_.reset(buffer_.size());
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
@@ -56,6 +61,8 @@ void TextMemo::setMemoText(std::u16string text)
     h_offset_ = 0;
     measureLongestLine();
     resetGeometry();
+    if (told)
+        tellTextReplaced(old_characters);
 }
 
 std::u16string TextMemo::memoText() const
@@ -273,9 +280,4 @@ QRect TextMemo::rectOf(std::size_t pos)
         width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
     qreal left = std::clamp<qreal>(margin_ - h_offset_ + x, -kFarLeft, kFarLeft);
     return QRect(int(left), y, int(std::min<qreal>(width, kFarLeft)), line_height_);
-}
-
-void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
-{
-    QAccessible::updateAccessibility(&event);
 }

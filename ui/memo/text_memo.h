@@ -2,6 +2,7 @@
 
 #include "line_geometry.h"
 #include "scroll_style.h"
+#include "shown_text.h"
 #include "text_tree.h"
 #include "undo_stack.h"
 #include "wrapped_line.h"
@@ -160,8 +161,11 @@ private:
     // Editing (text_memo_edit.cpp).
     void apply(const Edit& edit);
     void edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
+    // Text from outside the memo, its line breaks made U+000A.
+    static porlak::memo::TextTree fromOutside(const QString& text);
     void replaceSelection(const QString& text, EditKind kind);
-    void insertAt(std::size_t pos, const QString& text);
+    void replaceSelection(porlak::memo::TextTree text, EditKind kind);
+    void insertAt(std::size_t pos, porlak::memo::TextTree text);
     void eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind = EditKind::Other);
     void undo();
     void redo();
@@ -171,12 +175,8 @@ private:
     std::size_t selectionStart() const { return std::min(caret_, anchor_); }
     std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
     QString selectedText() const;
-    void copy();
-    void cut();
-    void paste(QClipboard::Mode mode);
     void deleteSelection();
     void selectAll();
-    void publishSelection();
     bool handleKey(QKeyEvent* event);
     static bool isRedoKey(const QKeyEvent* event);
 
@@ -185,11 +185,38 @@ private:
     // Where a character is in the viewport; null when it is not in view.
     QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);
+    // What assistive technology is told, in the characters of the text as it looks
+    // (text_memo_accessible.cpp): an edit, read before and told after it is applied; a
+    // whole new text; where the caret and selection are.
+    struct ShownChange {
+        bool told = false;
+        std::size_t offset = 0;
+        std::u16string removed;
+    };
+    // Whether anything takes the memo's accessibility events.
+    static bool listening();
+    ShownChange shownChangeBefore(const Edit& change) const;
+    void tellChange(const ShownChange& before, const Edit& change);
+    void tellTextReplaced(std::size_t old_characters);
+    void tellCaret();
+
+    // The clipboard, the primary selection and dragged text (text_memo_clipboard.cpp):
+    // the text as it looks for other programs, the exact text for porlak.
+    QMimeData* mimeDataOf(std::size_t from, std::size_t to) const;
+    // The exact text when porlak offered it, else the plain text as it is.
+    static porlak::memo::TextTree textOf(const QMimeData* data);
+    static bool holdsText(const QMimeData* data);
+    void copy();
+    void cut();
+    void paste(QClipboard::Mode mode);
+    void publishSelection();
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
 
     porlak::memo::TextTree buffer_;
+    // The text as it looks, indexed once assistive technology asks for it.
+    mutable porlak::ShownText shown_;
     porlak::memo::UndoStack undo_;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;

@@ -1,52 +1,20 @@
-// Editing: changes to the text, the caret and selection, undo, the clipboard and keys.
+// Editing: changes to the text, the caret and selection, undo and keys.
 #include "text_memo.h"
 
 #include "wrap_rules.h"
 
-#include <QAccessible>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 
 #include <algorithm>
 
-namespace {
-
 using porlak::memo::TextTree;
 
-// Text from outside (clipboard, drops, input methods), kept as it is unless its lines end
-// with CR LF or CR.
-TextTree normalisedBreaks(const QString& text)
+TextTree TextMemo::fromOutside(const QString& text)
 {
+    // Kept as it is, without a copy, unless its lines end with CR LF or CR.
     auto held = std::make_shared<const QString>(text);
     return TextTree::fromOutside(held, reinterpret_cast<const char16_t*>(held->constData()), std::size_t(held->size()));
 }
-
-QString toQString(const TextTree& text)
-{
-    std::u16string units = text.text();
-    return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
-}
-
-// The primary selection as X11 asks for it: the text is made only when another program
-// wants it, so extending a huge selection by a key costs nothing.
-class SelectionData : public QMimeData {
-public:
-    explicit SelectionData(TextTree text) : text_(std::move(text)) {}
-    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
-    bool hasFormat(const QString& type) const override { return type == QLatin1String("text/plain"); }
-
-protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override
-    {
-        return type == QLatin1String("text/plain") ? QVariant(toQString(text_)) : QVariant();
-    }
-
-private:
-    TextTree text_;
-};
-
-}  // namespace
 
 bool TextMemo::isRedoKey(const QKeyEvent* event)
 {
@@ -59,9 +27,12 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 void TextMemo::apply(const Edit& change)
 {
     std::size_t line = buffer_.lineOf(change.pos);
+    ShownChange before = shownChangeBefore(change);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
+    shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line);
+    tellChange(before, change);
 }
 
 void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
@@ -75,38 +46,36 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     caret_ = caret_after;
     step.anchor_after = anchor_;
     step.caret_after = caret_;
-    if (QAccessible::isActive()) {
-        for (const Edit& change : edits) {
-            if (!change.removed.empty())
-                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), toQString(change.removed)));
-            if (!change.inserted.empty())
-                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), toQString(change.inserted)));
-        }
-    }
     step.edits = std::move(edits);
     undo_.record(std::move(step), kind);
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
 void TextMemo::replaceSelection(const QString& text, EditKind kind)
 {
+    replaceSelection(fromOutside(text), kind);
+}
+
+void TextMemo::replaceSelection(TextTree text, EditKind kind)
+{
     Edit change;
     change.pos = selectionStart();
     change.removed = buffer_.copy(change.pos, selectionEnd() - change.pos);
-    change.inserted = normalisedBreaks(text);
+    change.inserted = std::move(text);
     if (change.removed.empty() && change.inserted.empty())
         return;
     std::size_t caret = change.pos + change.inserted.size();
     edit({std::move(change)}, caret, caret, kind);
 }
 
-void TextMemo::insertAt(std::size_t pos, const QString& text)
+void TextMemo::insertAt(std::size_t pos, TextTree text)
 {
     Edit change;
     change.pos = pos;
-    change.inserted = normalisedBreaks(text);
+    change.inserted = std::move(text);
     if (change.inserted.empty())
         return;
     std::size_t caret = pos + change.inserted.size();
@@ -138,6 +107,7 @@ void TextMemo::undo()
     caret_ = step->caret_before;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -152,6 +122,7 @@ void TextMemo::redo()
     caret_ = step->caret_after;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -164,11 +135,7 @@ void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
     undo_.close();
     caret_shown_ = true;
     ensureCaretVisible();
-    if (QAccessible::isActive()) {
-        if (hasSelection())
-            tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(selectionStart()), int(selectionEnd())));
-        tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(caret_)));
-    }
+    tellCaret();
 }
 
 void TextMemo::select(std::size_t anchor, std::size_t caret)
@@ -265,35 +232,6 @@ QString TextMemo::textRange(std::size_t from, std::size_t to) const
 QString TextMemo::selectedText() const
 {
     return textRange(selectionStart(), selectionEnd());
-}
-
-void TextMemo::publishSelection()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setMimeData(new SelectionData(buffer_.copy(selectionStart(), selectionEnd() - selectionStart())),
-                               QClipboard::Selection);
-}
-
-void TextMemo::copy()
-{
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
-}
-
-void TextMemo::cut()
-{
-    if (!hasSelection())
-        return;
-    copy();
-    eraseSelectionOr(caret_, caret_);
-}
-
-void TextMemo::paste(QClipboard::Mode mode)
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    if (data && data->hasText() && !data->text().isEmpty())
-        replaceSelection(data->text(), EditKind::Other);
 }
 
 void TextMemo::deleteSelection()
