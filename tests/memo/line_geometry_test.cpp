@@ -3,6 +3,7 @@
 #include "advance_table.h"
 #include "line_geometry.h"
 #include "text_tree.h"
+#include "wrapped_line.h"
 #include "wrap_rules.h"
 
 #include <random>
@@ -148,4 +149,79 @@ TEST_F(MemoTest, SplicedSegmentsStartWhereTheirTextDoes)
     LineSegments joined =
         *porlak::memo::spliceSegments(&first, at, &second, 0, at, {&text, 0, line.size()}, 256, advances);
     expectSegmentsFit(joined, line, advances);
+}
+
+namespace {
+
+// The rows tile the line, each ends where wrapping from its start would end it or, where
+// a block ends, earlier; the line's first half block never ends a row early.
+void expectRowsTile(porlak::memo::WrappedLine& rows, const porlak::memo::LineText& line,
+                    const porlak::memo::WrapMeasure& measure, const std::u16string& text)
+{
+    using porlak::memo::WrappedLine;
+    std::int64_t count = rows.exactRowCount(line, measure);
+    std::size_t at = 0, early = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        WrappedLine::Row row = rows.rowByIndex(i, line, measure);
+        ASSERT_EQ(row.index, i);
+        ASSERT_EQ(row.start, at) << "row " << i;
+        ASSERT_TRUE(porlak::memo::isClusterStart(text, row.start));
+        ASSERT_EQ(rows.rowAt(row.start, line, measure).index, i);
+        std::vector<std::uint32_t> greedy = wrapLine(std::u16string_view(text).substr(row.start, 256), measure.width,
+                                                     *measure.advances);
+        std::size_t greedy_end = greedy.size() > 1 ? row.start + greedy[1] : text.size();
+        if (row.end != greedy_end) {
+            ASSERT_LT(row.end, greedy_end) << "row " << i;
+            ASSERT_GE(row.end, WrappedLine::kBlock / 2);
+            ++early;
+        }
+        at = row.end;
+    }
+    ASSERT_EQ(at, text.size());
+    EXPECT_EQ(rows.rowAt(text.size(), line, measure).index, count - 1);
+    EXPECT_LE(early, text.size() / (WrappedLine::kBlock / 2));
+    if (text.size() <= WrappedLine::kBlockMax) {
+        EXPECT_EQ(early, 0u);
+    }
+}
+
+}  // namespace
+
+TEST_F(MemoTest, LongLinesWrapBlockByBlockThroughEdits)
+{
+    using porlak::memo::WrappedLine;
+    std::mt19937 random(9);
+    AdvanceTable advances(memo->font(), memo->viewport());
+    porlak::memo::WrapMeasure measure{97, &advances, 8};
+    std::u16string line = randomText(random, 300000);
+    porlak::memo::TextTree text{line};
+    auto whole = [&] { return porlak::memo::LineText{&text, 0, line.size()}; };
+    WrappedLine rows(whole(), measure);
+    EXPECT_GT(rows.rowAt(250000, whole(), measure).index, 0);
+    expectRowsTile(rows, whole(), measure, line);
+    for (int round = 0; round < 60; ++round) {
+        std::size_t from = random() % line.size();
+        while (!porlak::memo::isClusterStart(line, from))
+            ++from;
+        std::size_t removed = std::min<std::size_t>(line.size() - from, random() % 3 == 0 ? random() % 70000 : 0);
+        while (!porlak::memo::isClusterStart(line, from + removed))
+            ++removed;
+        std::u16string inserted = randomText(random, random() % 3 == 0 ? random() % 70000 : random() % 5);
+        line.replace(from, removed, inserted);
+        text.remove(from, removed);
+        text.insert(from, inserted);
+        rows = *WrappedLine::splice(&rows, from, &rows, from + removed, from + inserted.size(), whole(), measure);
+        if (round % 10 == 0)
+            expectRowsTile(rows, whole(), measure, line);
+    }
+    expectRowsTile(rows, whole(), measure, line);
+
+    // A short line wraps as a whole, exactly as wrapLine does.
+    std::u16string short_line = randomText(random, 5000);
+    porlak::memo::TextTree short_text{short_line};
+    porlak::memo::LineText short_view{&short_text, 0, short_line.size()};
+    WrappedLine short_rows(short_view, measure);
+    EXPECT_EQ(short_rows.exactRowCount(short_view, measure),
+              std::int64_t(wrapLine(short_line, measure.width, advances).size()));
+    expectRowsTile(short_rows, short_view, measure, short_line);
 }

@@ -1,5 +1,6 @@
 #include "memo_fixture.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 
 namespace {
@@ -156,4 +157,40 @@ TEST_F(MemoTest, WheelScrollsEvenWithoutBars)
         EXPECT_EQ(memo->inputMethodQuery(Qt::ImCursorRectangle).toRect().top(), before.top() - lines * before.height())
             << "the caret's line moved up with the text";
     }
+}
+
+TEST_F(MemoTest, ALineWiderThanAnIntCanBeScrolledAndClickedEverywhere)
+{
+    // Large letters make a line of a few million characters wider than 2^31 pixels.
+    QFont huge = memo->font();
+    huge.setPixelSize(1000);
+    memo->setFont(huge);
+    memo->setScrollBars(ssBoth);
+    qreal advance = QFontMetricsF(huge).horizontalAdvance(QLatin1Char('m'));
+    auto length = std::size_t(double(1u << 31) / advance * 1.25);
+    memo->setMemoText(std::u16string(length, u'm'));
+    QScrollBar* bar = memo->horizontalScrollBar();
+    auto caretLeft = [&] { return memo->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(); };
+
+    keys("End");
+    EXPECT_EQ(caret(), length);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GE(caretLeft(), 0);
+    EXPECT_LT(caretLeft(), memo->width());
+    keys("Home");
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_LT(caretLeft(), 10);
+
+    // Half way along the bar is half way along the line.
+    bar->setValue(bar->maximum() / 2);
+    QPoint left(5, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, left, memo->viewport()->mapToGlobal(left), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, left, memo->viewport()->mapToGlobal(left), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &release);
+    EXPECT_NEAR(double(caret()), double(length) / 2, 3);
+    EXPECT_GE(caretLeft(), 0);
+    EXPECT_LT(caretLeft(), memo->width());
 }

@@ -143,6 +143,12 @@ std::optional<WrappedLine> WrappedLine::splice(WrappedLine* head, std::size_t a,
                                                   [](std::size_t c, const Block& block) { return c < block.start; }) -
                                  tail->blocks_.begin());
     std::size_t tail_count = tail ? tail->blocks_.size() - first_tail : 0;
+    if (now.length <= kBlockMax) {
+        // A line this short wraps as a whole again.
+        kept_head = 0;
+        first_tail = tail ? tail->blocks_.size() : 0;
+        tail_count = 0;
+    }
 
     std::size_t gap_start = kept_head > 0 ? head->blocks_[kept_head - 1].start + head->blocks_[kept_head - 1].length : 0;
     std::size_t gap_end = tail_count > 0 ? tail->blocks_[first_tail].start - e + b : now.length;
