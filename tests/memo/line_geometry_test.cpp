@@ -125,8 +125,9 @@ TEST_F(MemoTest, SplicedSegmentsStartWhereTheirTextDoes)
         text.remove(from, removed);
         text.insert(from, inserted);
         LineSegments before = segments;
-        segments = *porlak::memo::spliceSegments(&before, from, &before, from + removed, from + inserted.size(),
-                                                 {&text, 0, line.size()}, 256, advances);
+        LineSegments source = before;
+        segments = *porlak::memo::spliceSegments(&source, from, &source, from + removed, from + inserted.size(),
+                                                 random() % 2 == 0, {&text, 0, line.size()}, 256, advances);
         expectSegmentsFit(segments, line, advances);
         // Segments clear of the edit are taken over as they were.
         for (std::size_t k = 0; k + 1 < before.starts.size() && before.starts[k + 1] < from; ++k) {
@@ -141,13 +142,13 @@ TEST_F(MemoTest, SplicedSegmentsStartWhereTheirTextDoes)
         ++at;
     text.insert(at, u"\n");
     LineText head{&text, 0, at}, tail{&text, at + 1, line.size() - at};
-    LineSegments first = *porlak::memo::spliceSegments(&segments, at, nullptr, 0, 0, head, 256, advances);
-    LineSegments second = *porlak::memo::spliceSegments(nullptr, 0, &segments, at, 0, tail, 256, advances);
+    LineSegments first = *porlak::memo::spliceSegments(&segments, at, nullptr, 0, 0, false, head, 256, advances);
+    LineSegments second = *porlak::memo::spliceSegments(nullptr, 0, &segments, at, 0, true, tail, 256, advances);
     expectSegmentsFit(first, std::u16string_view(line).substr(0, at), advances);
     expectSegmentsFit(second, std::u16string_view(line).substr(at), advances);
     text.remove(at, 1);
     LineSegments joined =
-        *porlak::memo::spliceSegments(&first, at, &second, 0, at, {&text, 0, line.size()}, 256, advances);
+        *porlak::memo::spliceSegments(&first, at, &second, 0, at, true, {&text, 0, line.size()}, 256, advances);
     expectSegmentsFit(joined, line, advances);
 }
 

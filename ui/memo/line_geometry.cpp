@@ -145,29 +145,25 @@ LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable&
     return segments;
 }
 
-std::optional<LineSegments> spliceSegments(const LineSegments* head, std::size_t a, const LineSegments* tail,
-                                           std::size_t e, std::size_t b, const LineText& now, std::size_t length,
+std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, LineSegments* tail, std::size_t e,
+                                           std::size_t b, bool take, const LineText& now, std::size_t length,
                                            AdvanceTable& advances)
 {
     if (!head && !tail)
         return std::nullopt;
     if ((head && head->tabs) || (tail && tail->tabs) || now.length == 0)
         return segmentLine(now, length, advances);
-    LineSegments out;
-    out.length = now.length;
     // Segments that end before a, and start after e, hold none of the edit nor anything
     // next to it, so a cluster that the edit joins or parts is never cut between two.
-    std::size_t gap_start = 0;
+    std::size_t kept_head = 0, gap_start = 0;
     qreal x = 0;
     if (head) {
-        for (std::size_t k = 0; k < head->starts.size(); ++k) {
-            std::size_t end = k + 1 < head->starts.size() ? head->starts[k + 1] : head->length;
+        for (; kept_head < head->starts.size(); ++kept_head) {
+            std::size_t end = kept_head + 1 < head->starts.size() ? head->starts[kept_head + 1] : head->length;
             if (end >= a)
                 break;
-            out.starts.push_back(head->starts[k]);
-            out.xs.push_back(head->xs[k]);
             gap_start = end;
-            x = k + 1 < head->starts.size() ? head->xs[k + 1] : head->width;
+            x = kept_head + 1 < head->starts.size() ? head->xs[kept_head + 1] : head->width;
         }
     }
     std::size_t first_kept = tail ? std::size_t(std::upper_bound(tail->starts.begin(), tail->starts.end(),
@@ -175,20 +171,62 @@ std::optional<LineSegments> spliceSegments(const LineSegments* head, std::size_t
                                   : 0;
     bool keeps_tail = tail && first_kept < tail->starts.size();
     std::size_t gap_end = keeps_tail ? tail->starts[first_kept] - e + b : now.length;
+    LineSegments gap;
     LineReader reader(now);
-    std::optional<qreal> end_x = appendSegments(out, reader, gap_start, gap_end, x, length, advances, true);
+    std::optional<qreal> end_x = appendSegments(gap, reader, gap_start, gap_end, x, length, advances, true);
     if (!end_x)
         return segmentLine(now, length, advances);
+
+    // The storage of the source that keeps the most is reused where it may be, so that an
+    // edit in a huge line moves its segments once rather than copying them.
+    LineSegments out;
+    auto replace = [](auto& values, std::size_t from, std::size_t to, auto first, auto last) {
+        auto count = std::size_t(last - first);
+        if (count <= to - from) {
+            std::copy(first, last, values.begin() + std::ptrdiff_t(from));
+            values.erase(values.begin() + std::ptrdiff_t(from + count), values.begin() + std::ptrdiff_t(to));
+        } else {
+            std::copy(first, first + std::ptrdiff_t(to - from), values.begin() + std::ptrdiff_t(from));
+            values.insert(values.begin() + std::ptrdiff_t(to), first + std::ptrdiff_t(to - from), last);
+        }
+    };
     if (keeps_tail) {
         qreal shift = *end_x - tail->xs[first_kept];
-        for (std::size_t k = first_kept; k < tail->starts.size(); ++k) {
-            out.starts.push_back(std::uint32_t(tail->starts[k] - e + b));
-            out.xs.push_back(tail->xs[k] + shift);
+        auto moved = std::int64_t(b) - std::int64_t(e);
+        qreal width = tail->width + shift;
+        std::size_t tail_count = tail->starts.size() - first_kept;
+        if (take)
+            out = std::move(*tail);
+        else
+            out = *tail;
+        // The part before the kept tail becomes the kept head and the gap.
+        std::size_t from = 0;
+        if (head == tail) {
+            from = kept_head;
+        } else if (head) {
+            gap.starts.insert(gap.starts.begin(), head->starts.begin(), head->starts.begin() + std::ptrdiff_t(kept_head));
+            gap.xs.insert(gap.xs.begin(), head->xs.begin(), head->xs.begin() + std::ptrdiff_t(kept_head));
         }
-        out.width = tail->width + shift;
+        replace(out.starts, from, first_kept, gap.starts.begin(), gap.starts.end());
+        replace(out.xs, from, first_kept, gap.xs.begin(), gap.xs.end());
+        for (std::size_t k = out.starts.size() - tail_count; k < out.starts.size(); ++k) {
+            out.starts[k] = std::uint32_t(std::int64_t(out.starts[k]) + moved);
+            out.xs[k] += shift;
+        }
+        out.width = width;
     } else {
+        if (head && take)
+            out = std::move(*head);
+        else if (head)
+            out = *head;
+        out.starts.resize(kept_head);
+        out.xs.resize(kept_head);
+        out.starts.insert(out.starts.end(), gap.starts.begin(), gap.starts.end());
+        out.xs.insert(out.xs.end(), gap.xs.begin(), gap.xs.end());
         out.width = *end_x;
     }
+    out.length = now.length;
+    out.tabs = false;
     return out;
 }
 

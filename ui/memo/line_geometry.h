@@ -49,10 +49,11 @@ LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable&
 // The segments of a line after an edit, made from those of the lines it came from: the
 // line's columns [0, a) are `head`'s, and its columns from b on are `tail`'s from e on
 // (head and tail may be one line edited in place, or missing). Segments clear of the edit
-// are kept, later ones shifted; only the text between them is measured again. Nothing
-// when neither is known.
-std::optional<LineSegments> spliceSegments(const LineSegments* head, std::size_t a, const LineSegments* tail,
-                                           std::size_t e, std::size_t b, const LineText& now, std::size_t length,
+// are kept, later ones shifted; only the text between them is measured again. With
+// `take`, the sources' storage may be taken over, leaving them empty. Nothing when neither
+// is known.
+std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, LineSegments* tail, std::size_t e,
+                                           std::size_t b, bool take, const LineText& now, std::size_t length,
                                            AdvanceTable& advances);
 
 }  // namespace porlak::memo

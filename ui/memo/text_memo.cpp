@@ -59,7 +59,7 @@ void TextMemo::setMemoText(std::u16string text)
     undo_.clear();
     top_ = {};
     h_offset_ = 0;
-    measureLongestLine();
+    width_measured_ = false;
     resetGeometry();
     if (told)
         tellTextReplaced(old_characters);
@@ -234,7 +234,7 @@ void TextMemo::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         measureFont();
-        measureLongestLine();
+        width_measured_ = false;
         resetGeometry();
     }
 }

@@ -228,7 +228,10 @@ private:
     int line_height_ = 0;
     int margin_ = 4;
     qreal wrap_width_ = 0;
+    // The widest line seen, known for the longest line before the first paint without
+    // wrapping, so that the horizontal bar is right from the start.
     qreal max_width_ = 0;
+    bool width_measured_ = false;
     RowPos top_;
     // Pixels, which a line of a few hundred million characters takes beyond an int; the
     // horizontal bar then counts h_scale_ pixels a step.

@@ -44,14 +44,16 @@ void TextMemo::measureFont()
 
 void TextMemo::measureLongestLine()
 {
-    // The widest line is known before the first paint, so the horizontal bar is right
-    // from the start; other lines widen it as they come into view.
+    // Other lines widen the bar as they come into view. A long line is measured in the
+    // segments it is drawn in, which the first paint then finds ready.
+    width_measured_ = true;
+    max_width_ = 0;
     std::size_t longest = buffer_.longestLine();
+    if (segments(longest))
+        return;
     std::size_t start = buffer_.lineStart(longest);
-    qreal x = 0;
     buffer_.read(start, start + buffer_.lineLength(longest),
-                 [&](std::u16string_view piece) { x = advances_->advanceOver(piece, x); });
-    max_width_ = x;
+                 [&](std::u16string_view piece) { max_width_ = advances_->advanceOver(piece, max_width_); });
 }
 
 TextMemo::LineText TextMemo::lineText(std::size_t line) const
@@ -79,6 +81,8 @@ void TextMemo::resetGeometry()
         buffer_.untrackRows();
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
     top_.start = 0;
+    if (!wrap_ && !width_measured_)
+        measureLongestLine();
     updateScrollBars();
     viewport()->update();
 }
@@ -468,11 +472,11 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line)
     moveCachedLines(line, removed_lines, added_lines);
     WrappedLine* head = old_head ? &*old_head : nullptr;
     WrappedLine* tail = removed_lines > 0 ? (old_tail ? &*old_tail : nullptr) : head;
-    const LineSegments* head_parts = head_segments ? &*head_segments : nullptr;
-    const LineSegments* tail_parts = removed_lines > 0 ? (tail_segments ? &*tail_segments : nullptr) : head_parts;
+    LineSegments* head_parts = head_segments ? &*head_segments : nullptr;
+    LineSegments* tail_parts = removed_lines > 0 ? (tail_segments ? &*tail_segments : nullptr) : head_parts;
 
-    auto rebuild = [&](std::size_t at, WrappedLine* from_head, const LineSegments* parts_head, WrappedLine* from_tail,
-                       const LineSegments* parts_tail) {
+    auto rebuild = [&](std::size_t at, WrappedLine* from_head, LineSegments* parts_head, WrappedLine* from_tail,
+                       LineSegments* parts_tail, bool take) {
         LineText text = lineText(at);
         if (wrap_) {
             std::optional<WrappedLine> rows = WrappedLine::splice(from_head, a, from_tail, e, b, text, wrapMeasure());
@@ -481,7 +485,7 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line)
                 wraps_.emplace(at, std::move(*rows));
         } else if (text.length > kWholeLine) {
             std::optional<LineSegments> parts =
-                spliceSegments(parts_head, a, parts_tail, e, b, text, kSegment, *advances_);
+                spliceSegments(parts_head, a, parts_tail, e, b, take, text, kSegment, *advances_);
             if (parts) {
                 max_width_ = std::max(max_width_, parts->width);
                 segments_.emplace(at, std::move(*parts));
@@ -489,10 +493,11 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line)
         }
     };
     if (added_lines == 0) {
-        rebuild(line, head, head_parts, tail, tail_parts);
+        rebuild(line, head, head_parts, tail, tail_parts, true);
     } else {
-        rebuild(line, head, head_parts, nullptr, nullptr);
-        rebuild(last, nullptr, nullptr, tail, tail_parts);
+        // A line split in two: the first part copies what it keeps, the second takes the rest.
+        rebuild(line, head, head_parts, nullptr, nullptr, head_parts != tail_parts);
+        rebuild(last, nullptr, nullptr, tail, tail_parts, true);
     }
 
     // The top row stays on its text.
