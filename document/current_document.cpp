@@ -16,9 +16,12 @@ bool CurrentDocument::settle()
 
 void CurrentDocument::file_switch()
 {
-    // A failed save keeps the user's edit in the memo: loading now would lose it.
-    if (modified_ && !settle())
+    // A failed save keeps the user's edit in the memo: loading now would lose it. The
+    // list then shows again which file the memo's text belongs to.
+    if (modified_ && !settle()) {
+        platform_.reselect(current_file_);
         return;
+    }
     std::filesystem::path selected = platform_.selected_path();
     if (selected.empty())
         return;

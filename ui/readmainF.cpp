@@ -276,4 +276,9 @@ void Treadmain::report_save_failure(const Failure& failure)
     box.exec();
 }
 
+void Treadmain::reselect(const std::filesystem::path& path)
+{
+    FileListBox->selectQuietly(path);
+}
+
 }  // namespace porlak

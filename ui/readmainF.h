@@ -86,6 +86,7 @@ private:
     Status save(const std::filesystem::path& path) override;
     bool ask(std::string_view text, std::string_view caption) override;
     void report_save_failure(const Failure& failure) override;
+    void reselect(const std::filesystem::path& path) override;
 
     CurrentDocument document_;
     // Centred before the window manager had framed the window: centre again, on the

@@ -40,6 +40,7 @@ struct FakePlatform : DocumentPlatform {
     {
         calls.push_back("report " + failure.path.native() + ": " + failure.reason);
     }
+    void reselect(const std::filesystem::path& path) override { calls.push_back("reselect " + path.native()); }
 };
 
 using Calls = std::vector<std::string>;
@@ -65,7 +66,7 @@ TEST(CurrentDocument, FileSwitch)
          "b.txt"},
         {"touched, Cancel, load fails", true, false, false, true, {kAsk, "selected", "load b.txt"}, false, "a.txt"},
         {"touched, OK, save fails: reported and nothing loaded", true, true, true, false,
-         {kAsk, "save a.txt", "report a.txt: read-only"}, true, "a.txt"},
+         {kAsk, "save a.txt", "report a.txt: read-only", "reselect a.txt"}, true, "a.txt"},
         {"touched, OK, load fails", true, true, false, true, {kAsk, "save a.txt", "selected", "load b.txt"}, false,
          "a.txt"},
     };
@@ -113,7 +114,7 @@ TEST(CurrentDocument, SavingBeforeAnyFileWasLoadedFailsAndKeepsTheText)
     platform.save_fails = true;
     document.touch();
     document.file_switch();
-    EXPECT_EQ(platform.calls, (Calls{kAsk, "save ", "report : read-only"}));
+    EXPECT_EQ(platform.calls, (Calls{kAsk, "save ", "report : read-only", "reselect "}));
     EXPECT_TRUE(document.modified());
     EXPECT_EQ(document.current_file(), "");
 }
