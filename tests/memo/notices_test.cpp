@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +80,7 @@ TEST_F(MemoTest, DraggingTheSelectionMovesItInOneStep)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         GTEST_SKIP() << "this platform drags nothing";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(memo.get()));
     memo->setMemoText(u"abc def");
     keys("S-Right S-Right S-Right");
     QWidget* area = memo->viewport();
@@ -100,6 +102,48 @@ TEST_F(MemoTest, DraggingTheSelectionMovesItInOneStep)
     EXPECT_EQ(edited.count(), 1);
     keys("C-z");
     EXPECT_EQ(memo->memoText(), u"abc def");
+}
+
+// A selection dragged and let go on itself or at its own edge stays as it was; let go
+// elsewhere it moves.
+TEST_F(MemoTest, DraggingTheSelectionOntoItselfChangesNothing)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "this platform drags nothing";
+    struct Case {
+        const char* drop_after;  // the text before the drop point
+        std::u16string text_after;
+    };
+    // The first case shows that the drag happens at all.
+    const Case cases[] = {
+        {"hello world", u" worldhello"},
+        {"", u"hello world"},
+        {"he", u"hello world"},
+        {"hello", u"hello world"},
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(memo.get()));
+    QWidget* area = memo->viewport();
+    QFontMetrics metrics(memo->font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("dropped after \"") + c.drop_after + "\"");
+        memo->setMemoText(u"hello world");
+        keys("S-Right S-Right S-Right S-Right S-Right");
+        ASSERT_EQ(state(), "[hello| world");
+        QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+        QPoint grab(4 + metrics.horizontalAdvance("hel"), 8);
+        QPoint drop(4 + metrics.horizontalAdvance(c.drop_after), 8);
+        for (QPoint at : {drop + QPoint(0, 2), drop}) {
+            QCursor::setPos(area->mapToGlobal(at));
+            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
+                                                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+        }
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
+                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        mouse(area, QEvent::MouseButtonPress, grab);
+        mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
+        EXPECT_EQ(memo->memoText(), c.text_after);
+        EXPECT_EQ(edited.count(), c.text_after == u"hello world" ? 0 : 1);
+    }
 }
 
 TEST_F(MemoTest, EveryKeyButTabIsReported)

@@ -147,7 +147,7 @@ void TextMemo::dragEnterEvent(QDragEnterEvent* event)
 void TextMemo::dragMoveEvent(QDragMoveEvent* event)
 {
     std::size_t at = positionAt(event->position().toPoint());
-    bool inside_own = event->source() == this && at > selectionStart() && at < selectionEnd();
+    bool inside_own = event->source() == this && at >= selectionStart() && at <= selectionEnd();
     if (!event->mimeData()->hasText() || inside_own) {
         drop_pos_ = SIZE_MAX;
         event->ignore();
@@ -173,14 +173,18 @@ void TextMemo::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
+    if (event->source() == this && at >= selectionStart() && at <= selectionEnd()) {
+        // Dropped onto itself, or at its own edge: nothing changes, and the drag must not
+        // take the text out either.
+        dropped_here_ = true;
+        event->ignore();
+        viewport()->update();
+        return;
+    }
     event->acceptProposedAction();
     if (event->source() == this && event->dropAction() == Qt::MoveAction) {
         // Moving text within the memo is one step: out of its place and in at the drop.
         std::size_t from = selectionStart(), to = selectionEnd();
-        if (at >= from && at <= to) {
-            viewport()->update();
-            return;
-        }
         dropped_here_ = true;
         Edit out{from, buffer_.slice(from, to - from), {}};
         std::size_t length = out.removed.size();
