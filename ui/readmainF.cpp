@@ -90,6 +90,7 @@ Treadmain::Treadmain() : document_(*this)
     connect(Memo_main, &Memo::clicked, this, &Treadmain::Memo_mainClick);
     connect(Memo_main, &Memo::keyDown, this, &Treadmain::Memo_mainKeyDown);
     connect(Memo_main, &Memo::userEdited, this, &Treadmain::Memo_mainChange);
+    connect(Memo_main, &Memo::editRefused, this, &Treadmain::Memo_mainEditRefused);
     connect(RadioGroup, &RadioGroup::clicked, this, &Treadmain::RadioGroupClick);
 }
 
@@ -220,6 +221,13 @@ void Treadmain::Memo_mainKeyDown()
 void Treadmain::Memo_mainChange()
 {
     document_.touch();
+}
+
+void Treadmain::Memo_mainEditRefused()
+{
+    show_default_failure(QStringLiteral("The file would be larger than %1 MiB, the most porlak opens. "
+                                        "Nothing was changed.")
+                             .arg(kMemoCapacity >> 20));
 }
 
 void Treadmain::RadioGroupClick()

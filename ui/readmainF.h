@@ -79,6 +79,7 @@ private:
     void Memo_mainClick();
     void Memo_mainKeyDown();
     void Memo_mainChange();
+    void Memo_mainEditRefused();
     void RadioGroupClick();
 
     std::filesystem::path selected_path() override;

@@ -42,6 +42,7 @@ void TextMemo::setMemoText(std::u16string text)
         QGuiApplication::inputMethod()->reset();
     }
     buffer_.assign(std::move(text));
+    weight_known_ = false;
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();

@@ -48,14 +48,46 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 
 void TextMemo::apply(const Edit& change)
 {
+    if (weight_known_)
+        weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
     std::size_t line = buffer_.lineOf(change.pos);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
     afterTextChange(change, line, countBreaks(change.removed), countBreaks(change.inserted));
 }
 
-void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
 {
+    std::uint64_t size = buffer_.size();
+    for (const Edit& change : edits)
+        size = size - change.removed.size() + change.inserted.size();
+    // Far from the capacity the length alone tells, so most edits weigh nothing.
+    if (capacity_ == UINT64_MAX || size <= capacity_ / kHeaviestUnit)
+        return true;
+    if (!weight_known_) {
+        constexpr std::size_t kPiece = std::size_t(1) << 20;
+        weight_ = 0;
+        for (std::size_t at = 0; at < buffer_.size(); at += kPiece)
+            weight_ += weigh(buffer_.slice(at, std::min(kPiece, buffer_.size() - at)));
+        weight_known_ = true;
+    }
+    std::uint64_t lighter = 0, heavier = 0;
+    for (const Edit& change : edits) {
+        lighter += weigh(change.removed);
+        heavier += weigh(change.inserted);
+    }
+    // An edit that makes a text lighter is let through even past the capacity, so that
+    // a text loaded too heavy can be cut down to a size that saves.
+    if (heavier <= lighter || weight_ - lighter + heavier <= capacity_)
+        return true;
+    emit editRefused();
+    return false;
+}
+
+bool TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+{
+    if (!fitsCapacity(edits))
+        return false;
     porlak::memo::UndoStep step;
     step.anchor_before = anchor_;
     step.caret_before = caret_;
@@ -78,6 +110,7 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     desired_x_ = -1;
     ensureCaretVisible();
     emit userEdited();
+    return true;
 }
 
 void TextMemo::replaceSelection(const QString& text, EditKind kind)
@@ -92,15 +125,15 @@ void TextMemo::replaceSelection(const QString& text, EditKind kind)
     edit({std::move(change)}, caret, caret, kind);
 }
 
-void TextMemo::insertAt(std::size_t pos, const QString& text)
+bool TextMemo::insertAt(std::size_t pos, const QString& text)
 {
     Edit change;
     change.pos = pos;
     change.inserted = normalisedBreaks(text);
     if (change.inserted.empty())
-        return;
+        return false;
     std::size_t caret = pos + change.inserted.size();
-    edit({std::move(change)}, caret, caret, EditKind::Other);
+    return edit({std::move(change)}, caret, caret, EditKind::Other);
 }
 
 void TextMemo::eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind)

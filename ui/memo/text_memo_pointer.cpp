@@ -194,8 +194,17 @@ void TextMemo::dropEvent(QDropEvent* event)
         return;
     }
     std::size_t before = buffer_.size();
+    const std::size_t old_anchor = anchor_, old_caret = caret_;
     setCaret(at, false);
-    insertAt(at, text);
+    if (!insertAt(at, text)) {
+        // Refused: the caret goes back to where it was, and a program that moved the text
+        // here keeps it.
+        event->ignore();
+        anchor_ = old_anchor;
+        caret_ = old_caret;
+        viewport()->update();
+        return;
+    }
     anchor_ = at;
     caret_ = at + (buffer_.size() - before);
     viewport()->update();
