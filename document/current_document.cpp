@@ -25,9 +25,13 @@ void CurrentDocument::file_switch()
     std::filesystem::path selected = platform_.selected_path();
     if (selected.empty())
         return;
-    // Load failures are silent: the memo and current_file stay as they were.
-    if (!platform_.load(selected))
-        current_file_ = std::move(selected);
+    // Load failures are silent: the memo and current_file stay as they were, and so
+    // does the list's selection.
+    if (platform_.load(selected)) {
+        platform_.reselect(current_file_);
+        return;
+    }
+    current_file_ = std::move(selected);
 }
 
 bool CurrentDocument::close()

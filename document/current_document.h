@@ -41,8 +41,9 @@ public:
     // The window has been shown.
     void shown() { modified_ = false; }
     // The file list's change event: the save question when touched, then the load of
-    // the selected file. A failed save keeps the memo's text, loads nothing and puts the
-    // list's selection back on current_file, so picking the entry again asks again.
+    // the selected file. A failed save keeps the memo's text and loads nothing; after it,
+    // and after a failed load, the list's selection goes back to current_file, so
+    // picking the entry again tries again.
     void file_switch();
     // The window is closing. False when a save failed and the window must stay open.
     bool close();
