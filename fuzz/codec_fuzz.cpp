@@ -2,6 +2,7 @@
 // with the line-break normalisation; a decoded text edited anywhere (characters, marks
 // and selectors inserted, units deleted) is either refused by the save's round-trip
 // check or loads back as itself.
+#include "as_loaded.h"
 #include "cp932.h"
 #include "line_breaks.h"
 #include "round_trip.h"
@@ -14,30 +15,7 @@ namespace {
 
 using porlak::cp932::decode;
 using porlak::cp932::encode;
-
-// What loading should give for a text: U+000A for each line break, and each character
-// as the code page's own character for its code.
-std::u16string as_loaded(std::u16string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            c = '\n';
-        } else if (c != '\n' && c != porlak::cp932::kMarkCharacter && (c < 0xD800 || c >= 0xE000)) {
-            auto bytes = encode(std::u16string_view(&c, 1));
-            if (const auto* written = std::get_if<std::string>(&bytes)) {
-                std::u16string loaded = decode(*written);
-                if (loaded.size() == 1)
-                    c = loaded[0];
-            }
-        }
-        out += c;
-    }
-    return out;
-}
+using porlak::testing::as_loaded;
 
 void append_code_point(std::u16string& text, char32_t c)
 {

@@ -1,43 +1,18 @@
 // The round-trip check that runs before every save, against the encode it follows, on
 // texts as large as the memo takes: Japanese prose, and ASCII with the odd mark.
+#include "best_time.h"
 #include "cp932.h"
+#include "generated_text.h"
 #include "round_trip.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <random>
-#include <vector>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-std::u16string repeat_pieces(std::initializer_list<std::u16string_view> pieces, std::size_t target_units)
-{
-    const std::vector<std::u16string_view> all(pieces);
-    std::mt19937 random(256);
-    std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1), words(4, 14);
-    std::u16string text;
-    text.reserve(target_units + 512);
-    while (text.size() < target_units) {
-        for (std::size_t n = words(random); n > 0; --n)
-            text += all[pick(random)];
-        text += u'\n';
-    }
-    return text;
-}
-
-double best_seconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
+using porlak::bench::best_seconds;
+using porlak::bench::lines_of_pieces;
 
 void measure(const char* name, const std::u16string& text)
 {
@@ -63,13 +38,13 @@ void measure(const char* name, const std::u16string& text)
 int main()
 {
     // About 256 MiB of bytes each, the most the memo takes.
-    measure("Japanese prose",
-            repeat_pieces({u"吾輩は猫である。", u"名前はまだ無い。", u"東京都千代田区", u"２０２６年１２月１８日",
-                           u"「こんにちは」と言った。", u"ﾃｽﾄﾃﾞｰﾀ", u"（株）山田商事", u"①②③", u"ABC-123 ", u"、"},
-                          std::size_t(136) << 20));
-    const std::u16string mark = u"\uFFFD\U000E0170";  // the byte 0x80, which is no character
-    measure("ASCII with marks",
-            repeat_pieces({u"int main(void) ", u"{ return 0; } ", u"// comment ", u"path/to/file.txt ", mark},
-                          std::size_t(250) << 20));
+    const std::u16string prose[] = {u"吾輩は猫である。", u"名前はまだ無い。", u"東京都千代田区",
+                                    u"２０２６年１２月１８日", u"「こんにちは」と言った。", u"ﾃｽﾄﾃﾞｰﾀ",
+                                    u"（株）山田商事", u"①②③", u"ABC-123 ", u"、"};
+    measure("Japanese prose", lines_of_pieces(prose, std::size_t(136) << 20, 256));
+    // U+FFFD with VS129: the byte 0x80, which is no character.
+    const std::u16string code[] = {u"int main(void) ", u"{ return 0; } ", u"// comment ", u"path/to/file.txt ",
+                                   u"\uFFFD\U000E0170"};
+    measure("ASCII with marks", lines_of_pieces(code, std::size_t(250) << 20, 256));
     return 0;
 }

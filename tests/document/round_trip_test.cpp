@@ -1,7 +1,7 @@
 #include "round_trip.h"
 
+#include "as_loaded.h"
 #include "cp932.h"
-#include "line_breaks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,34 +30,12 @@ std::string encoded(std::u16string_view text)
     return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string();
 }
 
+using porlak::testing::as_loaded;
+
 std::string check(std::u16string_view text)
 {
     auto error = check_round_trip(text, encoded(text));
     return error ? error->reason : "";
-}
-
-// What loading the written bytes should give: line breaks as U+000A, and every other
-// character as the code page's own character for the code it is written as.
-std::u16string as_loaded(std::u16string_view text)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            c = '\n';
-        } else if (c != '\n' && c != kMarkCharacter && (c < 0xD800 || c >= 0xE000)) {
-            auto bytes = encode(std::u16string_view(&c, 1));
-            if (const auto* written = std::get_if<std::string>(&bytes)) {
-                std::u16string loaded = decode(*written);
-                if (loaded.size() == 1)
-                    c = loaded[0];
-            }
-        }
-        out += c;
-    }
-    return out;
 }
 
 struct Case {

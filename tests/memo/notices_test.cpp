@@ -17,6 +17,21 @@ void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button
     QApplication::sendEvent(target, &event);
 }
 
+// Drags what is under grab to drop with the left button. The drag runs its own loop;
+// the pointer's way to the drop waits in the queue for it.
+void drag(QWidget* area, QPoint grab, QPoint drop)
+{
+    for (QPoint at : {drop + QPoint(0, 2), drop}) {
+        QCursor::setPos(area->mapToGlobal(at));
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
+                                                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    mouse(area, QEvent::MouseButtonPress, grab);
+    mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
+}
+
 }  // namespace
 
 TEST_F(MemoTest, ClickIsALeftPressAndReleaseInsideTheText)
@@ -88,16 +103,7 @@ TEST_F(MemoTest, DraggingTheSelectionMovesItInOneStep)
     QPoint grab(4 + metrics.horizontalAdvance("a"), 8);
     QPoint drop(4 + metrics.horizontalAdvance("abc def") + 20, 8);
     QSignalSpy edited(memo.get(), &TextMemo::userEdited);
-    // The drag runs its own loop; the pointer's way to the drop waits in the queue for it.
-    for (QPoint at : {drop - QPoint(10, 0), drop}) {
-        QCursor::setPos(area->mapToGlobal(at));
-        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
-                                                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
-    }
-    QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
-                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    mouse(area, QEvent::MouseButtonPress, grab);
-    mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
+    drag(area, grab, drop);
     EXPECT_EQ(state(), " def[abc|");
     EXPECT_EQ(edited.count(), 1);
     keys("C-z");
@@ -131,16 +137,7 @@ TEST_F(MemoTest, DraggingTheSelectionOntoItselfChangesNothing)
         ASSERT_EQ(state(), "[hello| world");
         QSignalSpy edited(memo.get(), &TextMemo::userEdited);
         QPoint grab(4 + metrics.horizontalAdvance("hel"), 8);
-        QPoint drop(4 + metrics.horizontalAdvance(c.drop_after), 8);
-        for (QPoint at : {drop + QPoint(0, 2), drop}) {
-            QCursor::setPos(area->mapToGlobal(at));
-            QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
-                                                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
-        }
-        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
-                                                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-        mouse(area, QEvent::MouseButtonPress, grab);
-        mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
+        drag(area, grab, QPoint(4 + metrics.horizontalAdvance(c.drop_after), 8));
         EXPECT_EQ(memo->memoText(), c.text_after);
         EXPECT_EQ(edited.count(), c.text_after == u"hello world" ? 0 : 1);
     }
