@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
-TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
+TextMemo::TextMemo(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      shown_([this](std::size_t pos, std::size_t length) { return buffer_.slice(pos, length); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);
@@ -45,10 +47,13 @@ void TextMemo::setMemoText(std::u16string text)
     // from the start; other lines widen it as they come into view.
     std::size_t longest = fresh.longestLine();
     const qreal widest = advances_->advanceOver(fresh.slice(fresh.lineStart(longest), fresh.lineLength(longest)), 0);
+    const bool told = listening();
+    std::size_t old_characters = told ? shown_.size() : 0;
     const RowPos old_top = top_;
     const int old_offset = h_offset_;
     const qreal old_widest = max_width_;
     std::swap(buffer_, fresh);
+    shown_.reset(buffer_.size());
     top_ = {};
     h_offset_ = 0;
     max_width_ = widest;
@@ -56,6 +61,7 @@ void TextMemo::setMemoText(std::u16string text)
         resetGeometry();
     } catch (...) {
         std::swap(buffer_, fresh);
+        shown_.reset(buffer_.size());
         top_ = old_top;
         h_offset_ = old_offset;
         max_width_ = old_widest;
@@ -69,6 +75,8 @@ void TextMemo::setMemoText(std::u16string text)
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
+    if (told)
+        tellTextReplaced(old_characters);
 }
 
 std::u16string TextMemo::memoText() const
@@ -284,9 +292,4 @@ QRect TextMemo::rectOf(std::size_t pos)
     if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
         width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
     return QRect(margin_ - h_offset_ + int(x), y, int(width), line_height_);
-}
-
-void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
-{
-    QAccessible::updateAccessibility(&event);
 }
