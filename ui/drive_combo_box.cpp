@@ -2,16 +2,41 @@
 
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
-#include "mount_table.h"
 #include "qt_text.h"
 
 #include <QStyle>
 
+#include <algorithm>
+
 namespace porlak {
+
+namespace {
+
+QIcon glyph(const QStyle* style, DriveKind kind)
+{
+    switch (kind) {
+    case DriveKind::home:
+        return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case DriveKind::removable:
+        return QIcon::fromTheme(QStringLiteral("drive-removable-media"),
+                                style->standardIcon(QStyle::SP_DriveHDIcon));
+    case DriveKind::optical:
+        return style->standardIcon(QStyle::SP_DriveCDIcon);
+    case DriveKind::network:
+        return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case DriveKind::root:
+    case DriveKind::fixed:
+        break;
+    }
+    return style->standardIcon(QStyle::SP_DriveHDIcon);
+}
+
+}  // namespace
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     connect(this, &QComboBox::activated, this, &DriveComboBox::pick);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveComboBox::showPath);
 }
 
 void DriveComboBox::setDirList(DirectoryListBox* dir_list)
@@ -20,21 +45,100 @@ void DriveComboBox::setDirList(DirectoryListBox* dir_list)
     connect(dir_list, &DirectoryListBox::directoryChanged, this, &DriveComboBox::follow);
 }
 
-void DriveComboBox::setDrives(std::vector<std::filesystem::path> mount_points,
-                              const std::filesystem::path& start_folder)
+void DriveComboBox::setDrives(std::vector<Drive> drives, const std::filesystem::path& start_folder)
 {
-    mount_points_ = std::move(mount_points);
-    folders_ = mount_points_;
     const QSignalBlocker quiet(this);
     clear();
-    const QIcon glyph = style()->standardIcon(QStyle::SP_DriveHDIcon);
-    for (const auto& point : mount_points_)
-        addItem(glyph, display_path(point));
-    const std::size_t holding = mount_holding(mount_points_, start_folder);
-    if (holding < folders_.size()) {
-        folders_[holding] = start_folder;
-        setCurrentIndex(int(holding));
+    drives_.clear();
+    folders_.clear();
+    for (const Drive& drive : drives)
+        insertDrive(count(), drive, drive.folder);
+    const int start = holding(start_folder);
+    if (start >= 0)
+        folders_[std::size_t(start)] = start_folder;
+    showDrive(start);
+}
+
+void DriveComboBox::updateDrives(std::vector<Drive> drives)
+{
+    const QSignalBlocker quiet(this);
+    const std::filesystem::path shown = currentIndex() >= 0 ? drives_[std::size_t(currentIndex())].folder
+                                                           : std::filesystem::path();
+    const auto listed = [&](const std::vector<Drive>& list, const std::filesystem::path& folder) {
+        return std::find_if(list.begin(), list.end(), [&](const Drive& d) { return d.folder == folder; });
+    };
+    for (int row = count() - 1; row >= 0; --row) {
+        if (listed(drives, drives_[std::size_t(row)].folder) == drives.end()) {
+            removeItem(row);
+            drives_.erase(drives_.begin() + row);
+            folders_.erase(folders_.begin() + row);
+        }
     }
+    // What is left is in the new list; put each drive at its new row.
+    for (int row = 0; row < int(drives.size()); ++row) {
+        const Drive& drive = drives[std::size_t(row)];
+        const auto old = listed(drives_, drive.folder);
+        if (old == drives_.end()) {
+            insertDrive(row, drive, drive.folder);
+            continue;
+        }
+        const int old_row = int(old - drives_.begin());
+        if (old_row != row) {
+            const std::filesystem::path folder = folders_[std::size_t(old_row)];
+            removeItem(old_row);
+            drives_.erase(drives_.begin() + old_row);
+            folders_.erase(folders_.begin() + old_row);
+            insertDrive(row, drive, folder);
+        } else if (drives_[std::size_t(row)] != drive) {
+            drives_[std::size_t(row)] = drive;
+            describe(row);
+        }
+    }
+    const auto still = listed(drives_, shown);
+    if (still != drives_.end())
+        showDrive(int(still - drives_.begin()));
+    else
+        showDrive(dir_list_ ? holding(dir_list_->directory()) : -1);
+}
+
+void DriveComboBox::insertDrive(int row, const Drive& drive, const std::filesystem::path& folder)
+{
+    drives_.insert(drives_.begin() + row, drive);
+    folders_.insert(folders_.begin() + row, folder);
+    insertItem(row, QString());
+    describe(row);
+}
+
+void DriveComboBox::describe(int row)
+{
+    const Drive& drive = drives_[std::size_t(row)];
+    setItemText(row, display_text(drive.name));
+    setItemIcon(row, glyph(style(), drive.kind));
+    setItemData(row, display_path(drive.folder), Qt::ToolTipRole);
+    if (row == currentIndex())
+        showPath();
+}
+
+void DriveComboBox::showDrive(int drive)
+{
+    setCurrentIndex(drive);
+    showPath();
+}
+
+void DriveComboBox::showPath()
+{
+    const int drive = currentIndex();
+    setToolTip(drive >= 0 ? display_path(drives_[std::size_t(drive)].folder) : QString());
+}
+
+int DriveComboBox::holding(const std::filesystem::path& folder) const
+{
+    std::vector<std::filesystem::path> points;
+    points.reserve(drives_.size());
+    for (const Drive& drive : drives_)
+        points.push_back(drive.folder);
+    const std::size_t found = mount_holding(points, folder);
+    return found < points.size() ? int(found) : -1;
 }
 
 void DriveComboBox::pick(int drive)
@@ -47,12 +151,12 @@ void DriveComboBox::pick(int drive)
 
 void DriveComboBox::follow(const std::filesystem::path& folder)
 {
-    const std::size_t holding = mount_holding(mount_points_, folder);
-    if (holding >= folders_.size())
+    const int drive = holding(folder);
+    if (drive < 0)
         return;
-    folders_[holding] = folder;
+    folders_[std::size_t(drive)] = folder;
     const QSignalBlocker quiet(this);
-    setCurrentIndex(int(holding));
+    showDrive(drive);
 }
 
 }  // namespace porlak

@@ -152,7 +152,7 @@ TEST_F(BrowserTest, FolderThatCannotBeEnteredIsReportedAndNothingChanges)
 TEST_F(BrowserTest, PickingADriveMovesToItsFolderAndFailureLeavesTheLists)
 {
     auto* drives = window_->DriveComboBox;
-    drives->setDrives({"/", temp_ / "sub", temp_ / "gone"}, temp_.path());
+    drives->setDrives(drives_at({"/", temp_ / "sub", temp_ / "gone"}), temp_.path());
     ASSERT_EQ(drives->currentIndex(), 0);
     EXPECT_EQ(drives->driveFolder(0), temp_.path());
     EXPECT_EQ(drives->driveFolder(1), temp_ / "sub");
@@ -178,7 +178,7 @@ TEST_F(BrowserTest, PickingADriveMovesToItsFolderAndFailureLeavesTheLists)
 TEST_F(BrowserTest, DriveBoxFollowsTheFolderListOntoAnotherDrive)
 {
     auto* drives = window_->DriveComboBox;
-    drives->setDrives({"/", temp_ / "sub"}, temp_.path());
+    drives->setDrives(drives_at({"/", temp_ / "sub"}), temp_.path());
     QSignalSpy picks(drives, &QComboBox::activated);
     doubleClickFolder("sub");
     EXPECT_EQ(drives->currentIndex(), 1);
