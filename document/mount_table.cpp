@@ -179,8 +179,9 @@ std::vector<Drive> user_drives(std::string_view mountinfo, const UserAccount& us
 {
     std::vector<MountEntry> entries = parse_mountinfo(mountinfo);
     // The last mount on a point is the one on top, which is what the folder shows.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const MountEntry& a, const MountEntry& b) { return a.mount_point < b.mount_point; });
+    std::stable_sort(entries.begin(), entries.end(), [](const MountEntry& a, const MountEntry& b) {
+        return a.mount_point.native() < b.mount_point.native();
+    });
     std::vector<Drive> drives;
     std::filesystem::path home = user.home.lexically_normal();
     if (!home.has_filename() && home.has_relative_path())
@@ -191,9 +192,10 @@ std::vector<Drive> user_drives(std::string_view mountinfo, const UserAccount& us
     drives.push_back(Drive{"/", "File System", DriveKind::root});
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const MountEntry& entry = entries[i];
-        if (i + 1 < entries.size() && entries[i + 1].mount_point == entry.mount_point)
+        // The kernel spells mount points absolute and normal, so their texts compare.
+        if (i + 1 < entries.size() && entries[i + 1].mount_point.native() == entry.mount_point.native())
             continue;
-        if (has_home && entry.mount_point.lexically_normal() == home)
+        if (has_home && entry.mount_point.native() == home.native())
             continue;
         if (const auto kind = user_mount_kind(entry, user))
             drives.push_back(Drive{entry.mount_point, entry.mount_point.filename().native(), *kind});

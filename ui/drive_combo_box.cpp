@@ -12,7 +12,7 @@ namespace porlak {
 
 namespace {
 
-QIcon glyph(const QStyle* style, DriveKind kind)
+QIcon make_glyph(const QStyle* style, DriveKind kind)
 {
     switch (kind) {
     case DriveKind::home:
@@ -105,16 +105,24 @@ void DriveComboBox::insertDrive(int row, const Drive& drive, const std::filesyst
 {
     drives_.insert(drives_.begin() + row, drive);
     folders_.insert(folders_.begin() + row, folder);
-    insertItem(row, QString());
-    describe(row);
+    insertItem(row, glyph(drive.kind), display_text(drive.name));
+    setItemData(row, display_path(drive.folder), Qt::ToolTipRole);
+}
+
+const QIcon& DriveComboBox::glyph(DriveKind kind)
+{
+    // Made when first needed: looking one up in the icon theme takes a while.
+    QIcon& made = glyphs_[std::size_t(kind)];
+    if (made.isNull())
+        made = make_glyph(style(), kind);
+    return made;
 }
 
 void DriveComboBox::describe(int row)
 {
     const Drive& drive = drives_[std::size_t(row)];
     setItemText(row, display_text(drive.name));
-    setItemIcon(row, glyph(style(), drive.kind));
-    setItemData(row, display_path(drive.folder), Qt::ToolTipRole);
+    setItemIcon(row, glyph(drive.kind));
     if (row == currentIndex())
         showPath();
 }

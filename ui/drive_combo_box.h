@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 
+#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -47,10 +48,12 @@ private:
     void showPath();
     void insertDrive(int row, const Drive& drive, const std::filesystem::path& folder);
     void describe(int row);
+    const QIcon& glyph(DriveKind kind);
 
     DirectoryListBox* dir_list_ = nullptr;
     std::vector<Drive> drives_;
     std::vector<std::filesystem::path> folders_;
+    std::array<QIcon, 6> glyphs_;  // by DriveKind, each made when first shown
 };
 
 }  // namespace porlak
