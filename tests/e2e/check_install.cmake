@@ -1,5 +1,6 @@
 # Installs the built tree into a scratch DESTDIR and checks that the program, its
-# desktop entry and its icon land where a freedesktop desktop finds them.
+# desktop entry, its icons and its AppStream metadata land where a freedesktop
+# desktop finds them.
 # Expects -DBUILD_DIR, -DSOURCE_DIR, -DDESTDIR, -DPREFIX, -DBINDIR, -DDATADIR.
 file(REMOVE_RECURSE "${DESTDIR}")
 set(ENV{DESTDIR} "${DESTDIR}")
@@ -30,6 +31,13 @@ function(expect_copy_of source installed)
 endfunction()
 expect_copy_of(porlak.desktop "${entry}")
 expect_copy_of(porlak.svg "${icon}")
+expect_copy_of(io.github.porlak.porlak.metainfo.xml "${root}/${DATADIR}/metainfo/io.github.porlak.porlak.metainfo.xml")
+foreach(size 16 22 24 32 48 64 128 256 512)
+  set(png "${root}/${DATADIR}/icons/hicolor/${size}x${size}/apps/porlak.png")
+  if(NOT EXISTS "${png}")
+    message(FATAL_ERROR "no ${size}x${size} icon at ${png}")
+  endif()
+endforeach()
 
 # The entry must start the program by the name it is installed under and name the icon's file.
 file(STRINGS "${entry}" exec REGEX "^Exec=")
