@@ -18,8 +18,11 @@ case "${1:-}" in
 esac
 if [ "${1:-}" = "--test" ]; then
   # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.
-  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils
-    appstream lintian)
+  packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
+  # The save tests: access lists and attributes (acl, attr), a small ext2 disk on a loop device.
+  packages+=(acl attr e2fsprogs mount)
+  # The package's check: AppStream's validator and Debian's package checker.
+  packages+=(appstream lintian)
 fi
 
 missing=()
