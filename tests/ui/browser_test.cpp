@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
@@ -140,10 +139,7 @@ TEST_F(BrowserTest, FolderThatCannotBeEnteredIsReportedAndNothingChanges)
     fs::remove_all(temp_ / "sub");
     MessageBoxAnswerer answerer({Answer::Ok});
     doubleClickFolder("sub");
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, application_title());
-    EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(answerer.boxes()[0].text.contains("sub")) << answerer.boxes()[0].text.toStdString();
+    EXPECT_TRUE(is_one_failure_box(answerer.boxes(), {"sub"}));
     EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
     EXPECT_EQ(window_->FileListBox->FileName(), temp_ / "a.txt");
     EXPECT_EQ(changes_->count(), before);

@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
@@ -10,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sched.h>
@@ -144,10 +145,7 @@ TEST_F(DriveBoxTest, FollowsMountsWhileRunningAndAGoneDriveFailsOnItsNextRead)
     {
         MessageBoxAnswerer answerer({Answer::Ok});
         doubleClickFolder("sub");
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        EXPECT_EQ(answerer.boxes()[0].title, application_title());
-        EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
-        EXPECT_TRUE(answerer.boxes()[0].text.contains("sub")) << answerer.boxes()[0].text.toStdString();
+        EXPECT_TRUE(is_one_failure_box(answerer.boxes(), {"sub", QString::fromLocal8Bit(std::strerror(ENOENT))}));
     }
     EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
 }
