@@ -1,6 +1,7 @@
 #include "readmainF.h"
 
 #include "bevel_panel.h"
+#include "control_names.h"
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
@@ -87,6 +88,7 @@ Treadmain::Treadmain() : document_(*this)
     RadioGroup = new porlak::RadioGroup(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
     RadioGroup->setGeometry(568, 0, 40, 105);
+    name_controls(*this);
 
     connect(FileListBox, &FileListBox::changed, this, &Treadmain::FileListBoxChange);
     connect(Memo_main, &Memo::clicked, this, &Treadmain::Memo_mainClick);

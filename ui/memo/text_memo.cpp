@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
-TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
+TextMemo::TextMemo(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      shown_([this](std::size_t pos, std::size_t length) { return buffer_.slice(pos, length); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);
@@ -41,7 +43,10 @@ void TextMemo::setMemoText(std::u16string text)
         preedit_.clear();
         QGuiApplication::inputMethod()->reset();
     }
+    const bool told = listening();
+    std::size_t old_characters = told ? shown_.size() : 0;
     buffer_.assign(std::move(text));
+    shown_.reset(buffer_.size());
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
@@ -52,6 +57,8 @@ void TextMemo::setMemoText(std::u16string text)
     std::size_t longest = buffer_.longestLine();
     max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
     resetGeometry();
+    if (told)
+        tellTextReplaced(old_characters);
 }
 
 std::u16string TextMemo::memoText() const
@@ -267,9 +274,4 @@ QRect TextMemo::rectOf(std::size_t pos)
     if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
         width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
     return QRect(margin_ - h_offset_ + int(x), y, int(width), line_height_);
-}
-
-void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
-{
-    QAccessible::updateAccessibility(&event);
 }

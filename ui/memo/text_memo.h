@@ -3,6 +3,7 @@
 #include "line_geometry.h"
 #include "row_index.h"
 #include "scroll_style.h"
+#include "shown_text.h"
 #include "text_buffer.h"
 #include "undo_stack.h"
 
@@ -161,12 +162,8 @@ private:
     std::size_t selectionStart() const { return std::min(caret_, anchor_); }
     std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
     QString selectedText() const;
-    void copy();
-    void cut();
-    void paste(QClipboard::Mode mode);
     void deleteSelection();
     void selectAll();
-    void publishSelection();
     bool handleKey(QKeyEvent* event);
     static bool isRedoKey(const QKeyEvent* event);
 
@@ -175,11 +172,38 @@ private:
     // Where a character is in the viewport; null when it is not in view.
     QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);
+    // What assistive technology is told, in the characters of the text as it looks
+    // (text_memo_accessible.cpp): an edit, read before and told after it is applied; a
+    // whole new text; where the caret and selection are.
+    struct ShownChange {
+        bool told = false;
+        std::size_t offset = 0;
+        std::u16string removed;
+    };
+    // Whether anything takes the memo's accessibility events.
+    static bool listening();
+    ShownChange shownChangeBefore(const Edit& change) const;
+    void tellChange(const ShownChange& before, const Edit& change);
+    void tellTextReplaced(std::size_t old_characters);
+    void tellCaret();
+
+    // The clipboard, the primary selection and dragged text (text_memo_clipboard.cpp):
+    // the text as it looks for other programs, the exact text for porlak.
+    QMimeData* mimeDataOf(std::size_t from, std::size_t to) const;
+    // The exact text when porlak offered it, else the plain text as it is.
+    static QString textOf(const QMimeData* data);
+    static bool holdsText(const QMimeData* data);
+    void copy();
+    void cut();
+    void paste(QClipboard::Mode mode);
+    void publishSelection();
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
 
     porlak::memo::TextBuffer buffer_;
+    // The text as it looks, indexed once assistive technology asks for it.
+    mutable porlak::ShownText shown_;
     porlak::memo::UndoStack undo_;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;

@@ -1,12 +1,9 @@
-// Editing: changes to the text, the caret and selection, undo, the clipboard and keys.
+// Editing: changes to the text, the caret and selection, undo and keys.
 #include "text_memo.h"
 
 #include "wrap_rules.h"
 
-#include <QAccessible>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 
 #include <algorithm>
 
@@ -49,9 +46,12 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 void TextMemo::apply(const Edit& change)
 {
     std::size_t line = buffer_.lineOf(change.pos);
+    ShownChange before = shownChangeBefore(change);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
+    shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line, countBreaks(change.removed), countBreaks(change.inserted));
+    tellChange(before, change);
 }
 
 void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
@@ -65,18 +65,11 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     caret_ = caret_after;
     step.anchor_after = anchor_;
     step.caret_after = caret_;
-    if (QAccessible::isActive()) {
-        for (const Edit& change : edits) {
-            if (!change.removed.empty())
-                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), QString::fromStdU16String(change.removed)));
-            if (!change.inserted.empty())
-                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), QString::fromStdU16String(change.inserted)));
-        }
-    }
     step.edits = std::move(edits);
     undo_.record(std::move(step), kind);
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -128,6 +121,7 @@ void TextMemo::undo()
     caret_ = step->caret_before;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -142,6 +136,7 @@ void TextMemo::redo()
     caret_ = step->caret_after;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -154,11 +149,7 @@ void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
     undo_.close();
     caret_shown_ = true;
     ensureCaretVisible();
-    if (QAccessible::isActive()) {
-        if (hasSelection())
-            tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(selectionStart()), int(selectionEnd())));
-        tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(caret_)));
-    }
+    tellCaret();
 }
 
 void TextMemo::select(std::size_t anchor, std::size_t caret)
@@ -255,34 +246,6 @@ QString TextMemo::textRange(std::size_t from, std::size_t to) const
 QString TextMemo::selectedText() const
 {
     return textRange(selectionStart(), selectionEnd());
-}
-
-void TextMemo::publishSelection()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
-}
-
-void TextMemo::copy()
-{
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
-}
-
-void TextMemo::cut()
-{
-    if (!hasSelection())
-        return;
-    copy();
-    eraseSelectionOr(caret_, caret_);
-}
-
-void TextMemo::paste(QClipboard::Mode mode)
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    if (data && data->hasText() && !data->text().isEmpty())
-        replaceSelection(data->text(), EditKind::Other);
 }
 
 void TextMemo::deleteSelection()

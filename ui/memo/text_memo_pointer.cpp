@@ -21,7 +21,7 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection()) {
-            QString text = clipboard->text(QClipboard::Selection);
+            QString text = textOf(clipboard->mimeData(QClipboard::Selection));
             std::size_t at = positionAt(point);
             setCaret(at, false);
             if (!text.isEmpty())
@@ -123,10 +123,8 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
 void TextMemo::startDrag()
 {
     std::size_t from = selectionStart(), to = selectionEnd();
-    auto* data = new QMimeData;
-    data->setText(selectedText());
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mimeDataOf(from, to));
     dropped_here_ = false;
     Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     // A move into another widget takes the text out of this one; a move within the memo
@@ -140,7 +138,7 @@ void TextMemo::startDrag()
 
 void TextMemo::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasText())
+    if (holdsText(event->mimeData()))
         event->acceptProposedAction();
 }
 
@@ -148,7 +146,7 @@ void TextMemo::dragMoveEvent(QDragMoveEvent* event)
 {
     std::size_t at = positionAt(event->position().toPoint());
     bool inside_own = event->source() == this && at > selectionStart() && at < selectionEnd();
-    if (!event->mimeData()->hasText() || inside_own) {
+    if (!holdsText(event->mimeData()) || inside_own) {
         drop_pos_ = SIZE_MAX;
         event->ignore();
     } else {
@@ -168,7 +166,7 @@ void TextMemo::dropEvent(QDropEvent* event)
 {
     drop_pos_ = SIZE_MAX;
     std::size_t at = positionAt(event->position().toPoint());
-    QString text = event->mimeData()->text();
+    QString text = textOf(event->mimeData());
     if (text.isEmpty()) {
         event->ignore();
         return;
