@@ -6,7 +6,8 @@
 
 #include <QStyle>
 
-#include <algorithm>
+#include <string>
+#include <unordered_set>
 
 namespace porlak {
 
@@ -62,43 +63,42 @@ void DriveComboBox::setDrives(std::vector<Drive> drives, const std::filesystem::
 void DriveComboBox::updateDrives(std::vector<Drive> drives)
 {
     const QSignalBlocker quiet(this);
-    const std::filesystem::path shown = currentIndex() >= 0 ? drives_[std::size_t(currentIndex())].folder
-                                                           : std::filesystem::path();
-    const auto listed = [&](const std::vector<Drive>& list, const std::filesystem::path& folder) {
-        return std::find_if(list.begin(), list.end(), [&](const Drive& d) { return d.folder == folder; });
-    };
-    for (int row = count() - 1; row >= 0; --row) {
-        if (listed(drives, drives_[std::size_t(row)].folder) == drives.end()) {
-            removeItem(row);
-            drives_.erase(drives_.begin() + row);
-            folders_.erase(folders_.begin() + row);
-        }
-    }
-    // What is left is in the new list; put each drive at its new row.
+    const std::string shown = currentIndex() >= 0 ? drives_[std::size_t(currentIndex())].folder.native()
+                                                  : std::string();
+    std::unordered_set<std::string> kept;
+    for (const Drive& drive : drives)
+        kept.insert(drive.folder.native());
+    for (int row = count() - 1; row >= 0; --row)
+        if (!kept.contains(drives_[std::size_t(row)].folder.native()))
+            removeDrive(row);
+    // What is left is in the new list, mostly in its order; put each drive at its row.
     for (int row = 0; row < int(drives.size()); ++row) {
         const Drive& drive = drives[std::size_t(row)];
-        const auto old = listed(drives_, drive.folder);
-        if (old == drives_.end()) {
+        int old_row = row;
+        while (old_row < count() && drives_[std::size_t(old_row)].folder.native() != drive.folder.native())
+            ++old_row;
+        if (old_row == count()) {
             insertDrive(row, drive, drive.folder);
-            continue;
-        }
-        const int old_row = int(old - drives_.begin());
-        if (old_row != row) {
+        } else if (old_row != row) {
             const std::filesystem::path folder = folders_[std::size_t(old_row)];
-            removeItem(old_row);
-            drives_.erase(drives_.begin() + old_row);
-            folders_.erase(folders_.begin() + old_row);
+            removeDrive(old_row);
             insertDrive(row, drive, folder);
         } else if (drives_[std::size_t(row)] != drive) {
             drives_[std::size_t(row)] = drive;
             describe(row);
         }
     }
-    const auto still = listed(drives_, shown);
-    if (still != drives_.end())
-        showDrive(int(still - drives_.begin()));
-    else
-        showDrive(dir_list_ ? holding(dir_list_->directory()) : -1);
+    for (int row = 0; row < count(); ++row)
+        if (drives_[std::size_t(row)].folder.native() == shown)
+            return showDrive(row);
+    showDrive(dir_list_ ? holding(dir_list_->directory()) : -1);
+}
+
+void DriveComboBox::removeDrive(int row)
+{
+    removeItem(row);
+    drives_.erase(drives_.begin() + row);
+    folders_.erase(folders_.begin() + row);
 }
 
 void DriveComboBox::insertDrive(int row, const Drive& drive, const std::filesystem::path& folder)

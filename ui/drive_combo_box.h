@@ -47,6 +47,7 @@ private:
     // The box's own tooltip is the full path of the drive it shows.
     void showPath();
     void insertDrive(int row, const Drive& drive, const std::filesystem::path& folder);
+    void removeDrive(int row);
     void describe(int row);
     const QIcon& glyph(DriveKind kind);
 
