@@ -361,8 +361,9 @@ TEST(SaveFaults, DiskFailsDuringAnInPlaceWrite)
                 for (const fs::path& owned : {folder, cache, file})
                     ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
             }
-            if (!folder_takes_files)
+            if (!folder_takes_files) {
                 ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+            }
             const fs::path backup = (folder_takes_files ? folder : cache / "porlak") / "a.txt~";
             const std::string name = std::string(fault.name) + (folder_takes_files ? "" : ", backup in the cache");
             std::string got = testing::as_ordinary_user([&] {
