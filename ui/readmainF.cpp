@@ -9,7 +9,7 @@
 #include "japanese_fonts.h"
 #include "memo.h"
 #include "memo_text.h"
-#include "mount_table.h"
+#include "mount_watcher.h"
 #include "qt_text.h"
 #include "radio_group.h"
 
@@ -73,6 +73,8 @@ Treadmain::Treadmain() : document_(*this)
     FileListBox->setMask(kTextFileMask);
     DriveComboBox->setDirList(DirectoryListBox);
     DirectoryListBox->setFileList(FileListBox);
+    mounts_ = new MountWatcher(current_user(), this);
+    connect(mounts_, &MountWatcher::drivesChanged, DriveComboBox, &DriveComboBox::updateDrives);
 
     Panel2 = new BevelPanel(QStringLiteral("Panel2"), this);
     Panel2->setGeometry(160, 0, 401, 449);
@@ -102,7 +104,7 @@ Status Treadmain::startBrowsing()
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (error)
         return Failure{{}, "The current folder can't be read: " + error.message()};
-    DriveComboBox->setDrives(read_user_mount_points(), folder);
+    DriveComboBox->setDrives(mounts_->drives(), folder);
     return DirectoryListBox->setDirectory(folder);
 }
 

@@ -17,6 +17,7 @@ class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 class Memo;
+class MountWatcher;
 class RadioGroup;
 
 // porlak's one window: the file browser on the left, the memo in the middle and the
@@ -90,6 +91,8 @@ private:
     void reselect(const std::filesystem::path& path) override;
 
     CurrentDocument document_;
+    // Keeps the drive box's drives up to date with the mounts.
+    MountWatcher* mounts_;
     // Centred before the window manager had framed the window: centre again, on the
     // outer size, once the frame is known.
     bool centred_without_frame_ = false;
