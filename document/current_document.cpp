@@ -16,15 +16,22 @@ bool CurrentDocument::settle()
 
 void CurrentDocument::file_switch()
 {
-    // A failed save keeps the user's edit in the memo: loading now would lose it.
-    if (modified_ && !settle())
+    // A failed save keeps the user's edit in the memo: loading now would lose it. The
+    // list then shows again which file the memo's text belongs to.
+    if (modified_ && !settle()) {
+        platform_.reselect(current_file_);
         return;
+    }
     std::filesystem::path selected = platform_.selected_path();
     if (selected.empty())
         return;
-    // Load failures are silent: the memo and current_file stay as they were.
-    if (!platform_.load(selected))
-        current_file_ = std::move(selected);
+    // Load failures are silent: the memo and current_file stay as they were, and so
+    // does the list's selection.
+    if (platform_.load(selected)) {
+        platform_.reselect(current_file_);
+        return;
+    }
+    current_file_ = std::move(selected);
 }
 
 bool CurrentDocument::close()

@@ -9,7 +9,7 @@
 #include "japanese_fonts.h"
 #include "memo.h"
 #include "memo_text.h"
-#include "mount_table.h"
+#include "mount_watcher.h"
 #include "qt_text.h"
 #include "radio_group.h"
 
@@ -73,6 +73,8 @@ Treadmain::Treadmain() : document_(*this)
     FileListBox->setMask(kTextFileMask);
     DriveComboBox->setDirList(DirectoryListBox);
     DirectoryListBox->setFileList(FileListBox);
+    mounts_ = new MountWatcher(current_user(), this);
+    connect(mounts_, &MountWatcher::drivesChanged, DriveComboBox, &DriveComboBox::updateDrives);
 
     Panel2 = new BevelPanel(QStringLiteral("Panel2"), this);
     Panel2->setGeometry(160, 0, 401, 449);
@@ -92,6 +94,7 @@ Treadmain::Treadmain() : document_(*this)
     connect(Memo_main, &Memo::clicked, this, &Treadmain::Memo_mainClick);
     connect(Memo_main, &Memo::keyDown, this, &Treadmain::Memo_mainKeyDown);
     connect(Memo_main, &Memo::userEdited, this, &Treadmain::Memo_mainChange);
+    connect(Memo_main, &Memo::editRefused, this, &Treadmain::Memo_mainEditRefused);
     connect(RadioGroup, &RadioGroup::clicked, this, &Treadmain::RadioGroupClick);
 }
 
@@ -101,7 +104,7 @@ Status Treadmain::startBrowsing()
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (error)
         return Failure{{}, "The current folder can't be read: " + error.message()};
-    DriveComboBox->setDrives(read_user_mount_points(), folder);
+    DriveComboBox->setDrives(mounts_->drives(), folder);
     return DirectoryListBox->setDirectory(folder);
 }
 
@@ -224,6 +227,13 @@ void Treadmain::Memo_mainChange()
     document_.touch();
 }
 
+void Treadmain::Memo_mainEditRefused()
+{
+    show_default_failure(QStringLiteral("The file would be larger than %1 MiB, the most porlak opens. "
+                                        "Nothing was changed.")
+                             .arg(kMemoCapacity >> 20));
+}
+
 void Treadmain::RadioGroupClick()
 {
     guarded([this] { Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]); });
@@ -276,6 +286,11 @@ void Treadmain::report_save_failure(const Failure& failure)
     QMessageBox box(QMessageBox::Critical, application_title(), text, QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+void Treadmain::reselect(const std::filesystem::path& path)
+{
+    FileListBox->selectQuietly(path);
 }
 
 }  // namespace porlak

@@ -47,7 +47,7 @@ TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(window_->FileListBox->selectedRow() == -1);
     EXPECT_TRUE(window_->FileListBox->FileName().empty());
-    const auto& drive = window_->DriveComboBox->mountPoints()[std::size_t(window_->DriveComboBox->currentIndex())];
+    const auto& drive = window_->DriveComboBox->drives()[std::size_t(window_->DriveComboBox->currentIndex())].folder;
     EXPECT_EQ(window_->DriveComboBox->driveFolder(window_->DriveComboBox->currentIndex()), temp_.path());
     EXPECT_EQ(temp_.path().native().rfind(drive.native(), 0), 0u) << drive;
 

@@ -46,21 +46,40 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
+    // All that grows with the text is made before the memo changes, so a text that
+    // memory can't hold leaves the memo as it was.
+    porlak::memo::TextTree fresh(std::move(text));
+    trackRows(fresh, wrapWidth());
+    const bool told = listening();
+    std::size_t old_characters = told ? shown_.size() : 0;
+    const RowPos old_top = top_;
+    const qreal old_offset = h_offset_;
+    const qreal old_widest = max_width_;
+    const bool old_measured = width_measured_;
+    std::swap(buffer_, fresh);
+    shown_.reset(buffer_.size());
+    top_ = {};
+    h_offset_ = 0;
+    width_measured_ = false;
+    try {
+        resetGeometry();
+    } catch (...) {
+        std::swap(buffer_, fresh);
+        shown_.reset(buffer_.size());
+        top_ = old_top;
+        h_offset_ = old_offset;
+        max_width_ = old_widest;
+        width_measured_ = old_measured;
+        throw;
+    }
     if (!preedit_.isEmpty()) {
         preedit_.clear();
         QGuiApplication::inputMethod()->reset();
     }
-    const bool told = listening();
-    std::size_t old_characters = told ? shown_.size() : 0;
-    buffer_ = porlak::memo::TextTree(std::move(text));
-    shown_.reset(buffer_.size());
+    weight_known_ = false;
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
-    top_ = {};
-    h_offset_ = 0;
-    width_measured_ = false;
-    resetGeometry();
     if (told)
         tellTextReplaced(old_characters);
 }

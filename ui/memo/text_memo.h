@@ -56,6 +56,11 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The most the text may weigh after an edit by the user; none by default. An edit
+    // that would take it past that and make it heavier changes nothing and raises
+    // editRefused(). Undo and redo only bring back texts the memo held before.
+    void setCapacity(std::uint64_t capacity) { capacity_ = capacity; }
+
     // The caret and the other end of the selection, in UTF-16 units from the start.
     std::size_t caretPosition() const { return caret_; }
     std::size_t anchorPosition() const { return anchor_; }
@@ -70,8 +75,16 @@ signals:
     void keyDown();
     // The user changed the text, by any means.
     void userEdited();
+    // An edit by the user was refused: it would have taken the text past its capacity.
+    void editRefused();
 
 protected:
+    // No unit weighs more than this.
+    static constexpr std::uint64_t kHeaviestUnit = 2;
+    // What a piece of the text weighs against the capacity: one a unit unless a
+    // subclass counts otherwise. The weight of a text is the sum of its pieces'.
+    virtual std::uint64_t weigh(std::u16string_view text) const { return text.size(); }
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +130,8 @@ private:
 
     // Geometry (text_memo_geometry.cpp).
     void resetGeometry();
+    qreal wrapWidth() const;
+    void trackRows(porlak::memo::TextTree& text, qreal width) const;
     void measureFont();
     void measureLongestLine();
     LineText lineText(std::size_t line) const;
@@ -160,12 +175,15 @@ private:
 
     // Editing (text_memo_edit.cpp).
     void apply(const Edit& edit);
-    void edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
+    // False, and nothing changed, when the edits would take the text past its capacity.
+    bool fitsCapacity(const std::vector<Edit>& edits);
+    std::uint64_t weigh(const porlak::memo::TextTree& text) const;
+    bool edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
     // Text from outside the memo, its line breaks made U+000A.
     static porlak::memo::TextTree fromOutside(const QString& text);
     void replaceSelection(const QString& text, EditKind kind);
     void replaceSelection(porlak::memo::TextTree text, EditKind kind);
-    void insertAt(std::size_t pos, porlak::memo::TextTree text);
+    bool insertAt(std::size_t pos, porlak::memo::TextTree text);
     void eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind = EditKind::Other);
     void undo();
     void redo();
@@ -218,6 +236,11 @@ private:
     // The text as it looks, indexed once assistive technology asks for it.
     mutable porlak::ShownText shown_;
     porlak::memo::UndoStack undo_;
+    std::uint64_t capacity_ = UINT64_MAX;
+    // The text's weight, counted when an edit first comes near the capacity and kept
+    // up to date from then on until the next setMemoText.
+    std::uint64_t weight_ = 0;
+    bool weight_known_ = false;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
     std::size_t caret_ = 0, anchor_ = 0;

@@ -26,6 +26,8 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 
 void TextMemo::apply(const Edit& change)
 {
+    if (weight_known_)
+        weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
     std::size_t line = buffer_.lineOf(change.pos);
     ShownChange before = shownChangeBefore(change);
     buffer_.remove(change.pos, change.removed.size());
@@ -35,8 +37,42 @@ void TextMemo::apply(const Edit& change)
     tellChange(before, change);
 }
 
-void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+std::uint64_t TextMemo::weigh(const TextTree& text) const
 {
+    std::uint64_t weight = 0;
+    text.read(0, text.size(), [&](std::u16string_view piece) { weight += weigh(piece); });
+    return weight;
+}
+
+bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
+{
+    std::uint64_t size = buffer_.size();
+    for (const Edit& change : edits)
+        size = size - change.removed.size() + change.inserted.size();
+    // Far from the capacity the length alone tells, so most edits weigh nothing.
+    if (capacity_ == UINT64_MAX || size <= capacity_ / kHeaviestUnit)
+        return true;
+    if (!weight_known_) {
+        weight_ = weigh(buffer_);
+        weight_known_ = true;
+    }
+    std::uint64_t lighter = 0, heavier = 0;
+    for (const Edit& change : edits) {
+        lighter += weigh(change.removed);
+        heavier += weigh(change.inserted);
+    }
+    // An edit that makes a text lighter is let through even past the capacity, so that
+    // a text loaded too heavy can be cut down to a size that saves.
+    if (heavier <= lighter || weight_ - lighter + heavier <= capacity_)
+        return true;
+    emit editRefused();
+    return false;
+}
+
+bool TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+{
+    if (!fitsCapacity(edits))
+        return false;
     porlak::memo::UndoStep step;
     step.anchor_before = anchor_;
     step.caret_before = caret_;
@@ -52,6 +88,7 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     ensureCaretVisible();
     tellCaret();
     emit userEdited();
+    return true;
 }
 
 void TextMemo::replaceSelection(const QString& text, EditKind kind)
@@ -71,15 +108,15 @@ void TextMemo::replaceSelection(TextTree text, EditKind kind)
     edit({std::move(change)}, caret, caret, kind);
 }
 
-void TextMemo::insertAt(std::size_t pos, TextTree text)
+bool TextMemo::insertAt(std::size_t pos, TextTree text)
 {
     Edit change;
     change.pos = pos;
     change.inserted = std::move(text);
     if (change.inserted.empty())
-        return;
+        return false;
     std::size_t caret = pos + change.inserted.size();
-    edit({std::move(change)}, caret, caret, EditKind::Other);
+    return edit({std::move(change)}, caret, caret, EditKind::Other);
 }
 
 void TextMemo::eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind)

@@ -67,18 +67,34 @@ porlak::memo::WrapMeasure TextMemo::wrapMeasure() const
     return {wrap_width_, advances_.get(), wrap_width_ / advances_->typical()};
 }
 
+qreal TextMemo::wrapWidth() const
+{
+    return std::max<qreal>(viewport()->width() - 2 * margin_, 1);
+}
+
+void TextMemo::trackRows(porlak::memo::TextTree& text, qreal width) const
+{
+    // Lines not wrapped yet hold a guess, replaced when the line is first laid out, which
+    // is what keeps loading a large file cheap.
+    double units_per_row = width / advances_->typical();
+    if (!wrap_)
+        text.untrackRows();
+    else if (text.unitsPerRow() != units_per_row)
+        text.trackRows(units_per_row);
+}
+
 void TextMemo::resetGeometry()
 {
+    // The rows, which grow with the text, are counted before anything changes: in a copy
+    // that shares the text and takes its place once done.
+    const qreal width = wrapWidth();
+    porlak::memo::TextTree rows = buffer_;
+    trackRows(rows, width);
+    buffer_ = std::move(rows);
+    wrap_width_ = width;
     wraps_.clear();
     segments_.clear();
     layouts_.clear();
-    wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
-    // Lines not wrapped yet hold a guess, replaced when the line is first laid out, which
-    // is what keeps loading a large file cheap.
-    if (wrap_)
-        buffer_.trackRows(wrap_width_ / advances_->typical());
-    else
-        buffer_.untrackRows();
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
     top_.start = 0;
     if (!wrap_ && !width_measured_)

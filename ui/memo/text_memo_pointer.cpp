@@ -145,7 +145,7 @@ void TextMemo::dragEnterEvent(QDragEnterEvent* event)
 void TextMemo::dragMoveEvent(QDragMoveEvent* event)
 {
     std::size_t at = positionAt(event->position().toPoint());
-    bool inside_own = event->source() == this && at > selectionStart() && at < selectionEnd();
+    bool inside_own = event->source() == this && at >= selectionStart() && at <= selectionEnd();
     if (!holdsText(event->mimeData()) || inside_own) {
         drop_pos_ = SIZE_MAX;
         event->ignore();
@@ -171,14 +171,18 @@ void TextMemo::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
+    if (event->source() == this && at >= selectionStart() && at <= selectionEnd()) {
+        // Dropped onto itself, or at its own edge: nothing changes, and the drag must not
+        // take the text out either.
+        dropped_here_ = true;
+        event->ignore();
+        viewport()->update();
+        return;
+    }
     event->acceptProposedAction();
     if (event->source() == this && event->dropAction() == Qt::MoveAction) {
         // Moving text within the memo is one step: out of its place and in at the drop.
         std::size_t from = selectionStart(), to = selectionEnd();
-        if (at >= from && at <= to) {
-            viewport()->update();
-            return;
-        }
         dropped_here_ = true;
         Edit out{from, buffer_.copy(from, to - from), {}};
         std::size_t length = out.removed.size();
@@ -188,8 +192,17 @@ void TextMemo::dropEvent(QDropEvent* event)
         return;
     }
     std::size_t before = buffer_.size();
+    const std::size_t old_anchor = anchor_, old_caret = caret_;
     setCaret(at, false);
-    insertAt(at, std::move(text));
+    if (!insertAt(at, std::move(text))) {
+        // Refused: the caret goes back to where it was, and a program that moved the text
+        // here keeps it.
+        event->ignore();
+        anchor_ = old_anchor;
+        caret_ = old_caret;
+        viewport()->update();
+        return;
+    }
     anchor_ = at;
     caret_ = at + (buffer_.size() - before);
     viewport()->update();

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #ifdef __SSE2__
@@ -311,12 +312,29 @@ NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* tex
     if (threads <= 1) {
         make(0, count);
     } else {
+        // What a thread throws (memory running out) is thrown again here.
+        std::vector<std::exception_ptr> failures(threads);
+        auto part = [&](std::size_t t) {
+            try {
+                make(t * count / threads, (t + 1) * count / threads);
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
         std::vector<std::thread> workers;
-        for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back(make, t * count / threads, (t + 1) * count / threads);
-        make(0, count / threads);
+        try {
+            for (std::size_t t = 1; t < threads; ++t)
+                workers.emplace_back(part, t);
+        } catch (...) {
+            failures[0] = std::current_exception();
+        }
+        if (!failures[0])
+            part(0);
         for (std::thread& worker : workers)
             worker.join();
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
     }
     if (cr)
         *cr = std::find(has_cr.begin(), has_cr.end(), 1) != has_cr.end();
@@ -783,6 +801,8 @@ void TextTree::trackRows(double units_per_row)
 
 void TextTree::untrackRows()
 {
+    if (epoch_ == 0)
+        return;
     units_per_row_ = 0;
     epoch_ = 0;
     auto visit = [&](Node& n) {

@@ -70,6 +70,8 @@ public:
     // Every line is one row again.
     void untrackRows();
     bool tracksRows() const { return epoch_ != 0; }
+    // The units a row was guessed to hold, or 0 while rows are not tracked.
+    double unitsPerRow() const { return units_per_row_; }
     std::int64_t rows(std::size_t line) const;
     void setRows(std::size_t line, std::int64_t rows);
     // The guess for a line of this many units.
