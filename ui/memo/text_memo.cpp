@@ -77,9 +77,7 @@ void TextMemo::setMemoText(std::u16string text)
         QGuiApplication::inputMethod()->reset();
     }
     weight_known_ = false;
-    caret_ = anchor_ = 0;
-    desired_x_ = -1;
-    undo_.clear();
+    model_.reset();
     if (told)
         tellTextReplaced(old_characters);
 }
@@ -97,7 +95,7 @@ void TextMemo::setScrollBars(TScrollStyle style)
     wrap_ = wraps_lines(style);
     setHorizontalScrollBarPolicy(shows_horizontal_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(shows_vertical_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    desired_x_ = -1;
+    model_.layoutChanged();
     h_offset_ = 0;
     resetGeometry();
 }
@@ -107,14 +105,9 @@ bool TextMemo::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Editing keys belong to the memo even when the window has shortcuts on them.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
-            key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
-            isRedoKey(key) || key->matches(QKeySequence::SelectAll) ||
-            key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace ||
-            key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Left ||
-            key->key() == Qt::Key_Right || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-            (!key->text().isEmpty() && key->text().front().isPrint() &&
-             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
+        bool typed = !key->text().isEmpty() && key->text().front().isPrint() &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typed || porlak::memo::commandFor(key->key(), key->modifiers()).kind != porlak::memo::Command::None) {
             event->accept();
             return true;
         }
@@ -190,7 +183,7 @@ void TextMemo::paintEvent(QPaintEvent*)
                 ranges.append({int(from - line_start - run.start), int(to - from), selected});
             QPointF at(left + run.x, y);
 
-            std::size_t column = caret_ - line_start;
+            std::size_t column = model_.caret() - line_start;
             bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
             if (caret_here && caret_marked)
                 caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
@@ -288,7 +281,7 @@ void TextMemo::focusOutEvent(QFocusEvent* event)
 QRect TextMemo::rectOf(std::size_t pos)
 {
     pos = std::min(pos, buffer_.size());
-    std::int64_t rows_down = globalRow(pos == caret_ ? caretRow() : rowPosOf(pos)) - globalRow(top_);
+    std::int64_t rows_down = globalRow(pos == model_.caret() ? caretRow() : rowPosOf(pos)) - globalRow(top_);
     if (rows_down < 0 || rows_down > visibleRows())
         return QRect();
     int y = margin_ + int(rows_down) * line_height_;
@@ -296,7 +289,7 @@ QRect TextMemo::rectOf(std::size_t pos)
     // A character's width, or a caret's at the end of a line.
     qreal width = 1;
     if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
-        width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
+        width = std::max<qreal>(1, xOf(model_.nextCluster(pos)) - x);
     qreal left = std::clamp<qreal>(margin_ - h_offset_ + x, -kFarLeft, kFarLeft);
     return QRect(int(left), y, int(std::min<qreal>(width, kFarLeft)), line_height_);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "key_table.h"
 #include "line_geometry.h"
+#include "memo_model.h"
 #include "scroll_style.h"
 #include "shown_text.h"
 #include "text_tree.h"
@@ -35,7 +37,7 @@ class AdvanceTable;
 // A character followed by variation selectors, and a surrogate pair, are one unit for the
 // caret, selection and deletion, so the codec's marks for odd bytes and duplicate codes
 // stay whole.
-class TextMemo : public QAbstractScrollArea {
+class TextMemo : public QAbstractScrollArea, private porlak::memo::TextObserver, private porlak::memo::RowNavigator {
     Q_OBJECT
 
 public:
@@ -62,8 +64,8 @@ public:
     void setCapacity(std::uint64_t capacity) { capacity_ = capacity; }
 
     // The caret and the other end of the selection, in UTF-16 units from the start.
-    std::size_t caretPosition() const { return caret_; }
-    std::size_t anchorPosition() const { return anchor_; }
+    std::size_t caretPosition() const { return model_.caret(); }
+    std::size_t anchorPosition() const { return model_.anchor(); }
     void select(std::size_t anchor, std::size_t caret);
     // How many screen rows the line takes: 1 without wrapping.
     std::int64_t rowCount(std::size_t line);
@@ -125,8 +127,6 @@ private:
         std::uint32_t start, end;
         qreal x;
     };
-    enum class Move { NextChar, PrevChar, NextWord, PrevWord, NextLine, PrevLine, NextPage, PrevPage,
-                      StartOfLine, EndOfLine, StartOfText, EndOfText };
 
     // Geometry (text_memo_geometry.cpp).
     void resetGeometry();
@@ -154,6 +154,7 @@ private:
     // The caret's row: where the caret is at the start of a wrapped row after End or a click
     // past a row's end, it shows at the end of the row before.
     RowPos caretRow();
+    RowPos caretRowAt(std::size_t pos, bool after_row);
     qreal xIn(const RowPos& row, std::size_t pos);
     qreal xOf(std::size_t pos);
     std::size_t positionIn(const RowPos& pos, qreal x, bool* after_row = nullptr);
@@ -163,22 +164,28 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void afterTextChange(const Edit& change, std::size_t line);
+    // The rows the model's caret moves over.
+    std::size_t rowsAway(std::size_t pos, bool after_row, int rows, double x, int* moved,
+                         bool* lands_after_row) override;
+    std::size_t rowStart(std::size_t pos, bool after_row) override;
+    std::size_t rowEnd(std::size_t pos, bool after_row, bool* lands_after_row) override;
+    int pageRows() override { return visibleRows(); }
+    double xOf(std::size_t pos, bool after_row) override;
     void moveCachedLines(std::size_t line, std::size_t removed_lines, std::size_t added_lines);
     void trimCaches();
 
-    // Units of the text (text_memo_text.cpp).
-    std::size_t nextCluster(std::size_t pos) const;
-    std::size_t prevCluster(std::size_t pos) const;
-    std::size_t wordEdge(std::size_t pos, bool forward) const;
-    void wordAt(std::size_t pos, std::size_t* from, std::size_t* to) const;
+    // The text as Qt's layout draws it (text_memo_text.cpp).
     QString displayText(std::size_t from, std::size_t to) const;
 
-    // Editing (text_memo_edit.cpp).
-    void apply(const Edit& edit);
+    // Editing through the model, and what the view does after (text_memo_edit.cpp).
+    bool mayEdit(const std::vector<Edit>& edits) override;
+    void aboutToApply(const Edit& change) override;
+    void applied(const Edit& change, std::size_t line) override;
     // False, and nothing changed, when the edits would take the text past its capacity.
     bool fitsCapacity(const std::vector<Edit>& edits);
     std::uint64_t weigh(const porlak::memo::TextTree& text) const;
-    bool edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
+    // After the user changed the text: the caret in view, and everyone told.
+    void edited();
     // Text from outside the memo, its line breaks made U+000A.
     static porlak::memo::TextTree fromOutside(const QString& text);
     void replaceSelection(const QString& text, EditKind kind);
@@ -188,15 +195,19 @@ private:
     void undo();
     void redo();
     void setCaret(std::size_t pos, bool keep_anchor, bool after_row = false);
-    void moveCaret(Move move, bool keep_anchor);
-    bool hasSelection() const { return caret_ != anchor_; }
-    std::size_t selectionStart() const { return std::min(caret_, anchor_); }
-    std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
+    // After the caret or the selection moved: the caret in view and shown, and told.
+    void caretMoved();
+    void moveCaret(porlak::memo::Motion motion, bool extend);
+    bool hasSelection() const { return model_.hasSelection(); }
+    std::size_t selectionStart() const { return model_.selectionStart(); }
+    std::size_t selectionEnd() const { return model_.selectionEnd(); }
     QString selectedText() const;
     void deleteSelection();
     void selectAll();
     bool handleKey(QKeyEvent* event);
-    static bool isRedoKey(const QKeyEvent* event);
+    void perform(const porlak::memo::Command& command);
+    // Typed text; false for a key that types nothing.
+    bool type(QKeyEvent* event);
 
     // What assistive technology reads and sets.
     QString textRange(std::size_t from, std::size_t to) const;
@@ -232,10 +243,12 @@ private:
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
 
-    porlak::memo::TextTree buffer_;
+    porlak::memo::MemoModel model_{*this};
+    // The model's text, whose rows the view keeps.
+    porlak::memo::TextTree& buffer_ = model_.text();
     // The text as it looks, indexed once assistive technology asks for it.
     mutable porlak::ShownText shown_;
-    porlak::memo::UndoStack undo_;
+    ShownChange shown_change_;
     std::uint64_t capacity_ = UINT64_MAX;
     // The text's weight, counted when an edit first comes near the capacity and kept
     // up to date from then on until the next setMemoText.
@@ -243,9 +256,6 @@ private:
     bool weight_known_ = false;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
-    std::size_t caret_ = 0, anchor_ = 0;
-    bool caret_after_row_ = false;
-    qreal desired_x_ = -1;
 
     std::unique_ptr<porlak::memo::AdvanceTable> advances_;
     int line_height_ = 0;

@@ -140,7 +140,7 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     std::size_t from = pos, to = pos;
     switch (boundary) {
     case QAccessible::CharBoundary:
-        to = m->nextCluster(pos);
+        to = m->model_.nextCluster(pos);
         break;
     case QAccessible::LineBoundary:
     case QAccessible::ParagraphBoundary:
@@ -326,5 +326,5 @@ void TextMemo::tellCaret()
     if (hasSelection())
         tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(shown_.shownOffset(selectionStart())),
                                                               int(shown_.shownOffset(selectionEnd()))));
-    tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(shown_.shownOffset(caret_))));
+    tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(shown_.shownOffset(model_.caret()))));
 }

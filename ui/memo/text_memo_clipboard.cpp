@@ -99,7 +99,7 @@ void TextMemo::cut()
     if (!hasSelection())
         return;
     copy();
-    eraseSelectionOr(caret_, caret_);
+    eraseSelectionOr(model_.caret(), model_.caret());
 }
 
 void TextMemo::paste(QClipboard::Mode mode)

@@ -1,12 +1,12 @@
-// Editing: changes to the text, the caret and selection, undo and keys.
+// Editing: what the view does around the model's edits and caret moves, and the keys.
 #include "text_memo.h"
-
-#include "wrap_rules.h"
 
 #include <QKeyEvent>
 
 #include <algorithm>
 
+using porlak::memo::Command;
+using porlak::memo::Motion;
 using porlak::memo::TextTree;
 
 TextTree TextMemo::fromOutside(const QString& text)
@@ -16,25 +16,23 @@ TextTree TextMemo::fromOutside(const QString& text)
     return TextTree::fromOutside(held, reinterpret_cast<const char16_t*>(held->constData()), std::size_t(held->size()));
 }
 
-bool TextMemo::isRedoKey(const QKeyEvent* event)
+bool TextMemo::mayEdit(const std::vector<Edit>& edits)
 {
-    // Windows' Ctrl+Y and the Ctrl+Shift+Z of other systems both redo, whatever the desktop.
-    Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
-    return event->matches(QKeySequence::Redo) || (event->key() == Qt::Key_Y && held == Qt::ControlModifier) ||
-           (event->key() == Qt::Key_Z && held == (Qt::ControlModifier | Qt::ShiftModifier));
+    return fitsCapacity(edits);
 }
 
-void TextMemo::apply(const Edit& change)
+void TextMemo::aboutToApply(const Edit& change)
+{
+    shown_change_ = shownChangeBefore(change);
+}
+
+void TextMemo::applied(const Edit& change, std::size_t line)
 {
     if (weight_known_)
         weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
-    std::size_t line = buffer_.lineOf(change.pos);
-    ShownChange before = shownChangeBefore(change);
-    buffer_.remove(change.pos, change.removed.size());
-    buffer_.insert(change.pos, change.inserted);
     shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line);
-    tellChange(before, change);
+    tellChange(shown_change_, change);
 }
 
 std::uint64_t TextMemo::weigh(const TextTree& text) const
@@ -69,26 +67,11 @@ bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
     return false;
 }
 
-bool TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+void TextMemo::edited()
 {
-    if (!fitsCapacity(edits))
-        return false;
-    porlak::memo::UndoStep step;
-    step.anchor_before = anchor_;
-    step.caret_before = caret_;
-    for (const Edit& change : edits)
-        apply(change);
-    anchor_ = anchor_after;
-    caret_ = caret_after;
-    step.anchor_after = anchor_;
-    step.caret_after = caret_;
-    step.edits = std::move(edits);
-    undo_.record(std::move(step), kind);
-    desired_x_ = -1;
     ensureCaretVisible();
     tellCaret();
     emit userEdited();
-    return true;
 }
 
 void TextMemo::replaceSelection(const QString& text, EditKind kind)
@@ -98,163 +81,60 @@ void TextMemo::replaceSelection(const QString& text, EditKind kind)
 
 void TextMemo::replaceSelection(TextTree text, EditKind kind)
 {
-    Edit change;
-    change.pos = selectionStart();
-    change.removed = buffer_.copy(change.pos, selectionEnd() - change.pos);
-    change.inserted = std::move(text);
-    if (change.removed.empty() && change.inserted.empty())
-        return;
-    std::size_t caret = change.pos + change.inserted.size();
-    edit({std::move(change)}, caret, caret, kind);
+    if (model_.replaceSelection(std::move(text), kind))
+        edited();
 }
 
 bool TextMemo::insertAt(std::size_t pos, TextTree text)
 {
-    Edit change;
-    change.pos = pos;
-    change.inserted = std::move(text);
-    if (change.inserted.empty())
+    if (!model_.insertAt(pos, std::move(text)))
         return false;
-    std::size_t caret = pos + change.inserted.size();
-    return edit({std::move(change)}, caret, caret, EditKind::Other);
+    edited();
+    return true;
 }
 
 void TextMemo::eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind)
 {
-    if (hasSelection()) {
-        from = selectionStart();
-        to = selectionEnd();
-    }
-    if (from >= to)
-        return;
-    Edit change;
-    change.pos = from;
-    change.removed = buffer_.copy(from, to - from);
-    edit({std::move(change)}, from, from, hasSelection() ? EditKind::Other : kind);
+    if (model_.eraseSelectionOr(from, to, kind))
+        edited();
 }
 
 void TextMemo::undo()
 {
-    const porlak::memo::UndoStep* step = undo_.undo();
-    if (!step)
-        return;
-    for (auto it = step->edits.rbegin(); it != step->edits.rend(); ++it)
-        apply({it->pos, it->inserted, it->removed});
-    anchor_ = step->anchor_before;
-    caret_ = step->caret_before;
-    desired_x_ = -1;
-    ensureCaretVisible();
-    tellCaret();
-    emit userEdited();
+    if (model_.undo())
+        edited();
 }
 
 void TextMemo::redo()
 {
-    const porlak::memo::UndoStep* step = undo_.redo();
-    if (!step)
-        return;
-    for (const Edit& change : step->edits)
-        apply(change);
-    anchor_ = step->anchor_after;
-    caret_ = step->caret_after;
-    desired_x_ = -1;
-    ensureCaretVisible();
-    tellCaret();
-    emit userEdited();
+    if (model_.redo())
+        edited();
 }
 
-void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
+void TextMemo::caretMoved()
 {
-    caret_ = std::min(pos, buffer_.size());
-    caret_after_row_ = after_row;
-    if (!keep_anchor)
-        anchor_ = caret_;
-    undo_.close();
     caret_shown_ = true;
     ensureCaretVisible();
     tellCaret();
 }
 
-void TextMemo::select(std::size_t anchor, std::size_t caret)
+void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
 {
-    anchor_ = std::min(anchor, buffer_.size());
-    setCaret(caret, true);
+    model_.setCaret(pos, keep_anchor, after_row);
+    caretMoved();
 }
 
-void TextMemo::moveCaret(Move move, bool keep_anchor)
+void TextMemo::select(std::size_t anchor, std::size_t caret)
 {
-    std::size_t to = caret_;
-    bool after_row = false;
-    bool vertical = move == Move::NextLine || move == Move::PrevLine || move == Move::NextPage ||
-                    move == Move::PrevPage;
-    if (vertical && desired_x_ < 0)
-        desired_x_ = xOf(caret_);
+    model_.select(anchor, caret);
+    caretMoved();
+}
 
-    switch (move) {
-    case Move::NextChar:
-        to = hasSelection() && !keep_anchor ? selectionEnd() : nextCluster(caret_);
-        break;
-    case Move::PrevChar:
-        to = hasSelection() && !keep_anchor ? selectionStart() : prevCluster(caret_);
-        break;
-    case Move::NextWord:
-        to = wordEdge(caret_, true);
-        break;
-    case Move::PrevWord:
-        to = wordEdge(caret_, false);
-        break;
-    case Move::NextLine:
-    case Move::PrevLine:
-    case Move::NextPage:
-    case Move::PrevPage: {
-        RowPos row = caretRow();
-        bool down = move == Move::NextLine || move == Move::NextPage;
-        int steps = move == Move::NextLine || move == Move::PrevLine ? 1 : std::max(1, visibleRows() - 1);
-        int moved = 0;
-        while (moved < steps && (down ? nextRow(row) : prevRow(row)))
-            ++moved;
-        if (moved == 0)
-            to = down ? buffer_.size() : 0;
-        else
-            to = positionIn(row, desired_x_, &after_row);
-        if (moved > 0 && steps > 1) {
-            // A page key moves the view by as much as the caret.
-            for (int i = 0; i < moved && (down ? nextRow(top_) : prevRow(top_)); ++i) {
-            }
-        }
-        break;
-    }
-    case Move::StartOfLine: {
-        RowPos row = caretRow();
-        to = buffer_.lineStart(row.line) + row.start;
-        break;
-    }
-    case Move::EndOfLine: {
-        RowPos row = caretRow();
-        std::size_t line_start = buffer_.lineStart(row.line);
-        std::size_t end = rowEndColumn(row);
-        to = line_start + end;
-        // A wrapped row ends where the next begins: stop before a space that hangs at its
-        // end, or else stay at the end of this row rather than the start of the next.
-        if (end < buffer_.lineLength(row.line)) {
-            if (end > row.start && porlak::memo::hangsAtRowEnd(buffer_.at(to - 1)))
-                --to;
-            else
-                after_row = true;
-        }
-        break;
-    }
-    case Move::StartOfText:
-        to = 0;
-        break;
-    case Move::EndOfText:
-        to = buffer_.size();
-        break;
-    }
-    if (!vertical)
-        desired_x_ = -1;
-    setCaret(to, keep_anchor, after_row);
-    if (keep_anchor)
+void TextMemo::moveCaret(Motion motion, bool extend)
+{
+    model_.move(motion, extend, *this);
+    caretMoved();
+    if (extend)
         publishSelection();
 }
 
@@ -274,89 +154,81 @@ QString TextMemo::selectedText() const
 void TextMemo::deleteSelection()
 {
     if (hasSelection())
-        eraseSelectionOr(caret_, caret_);
+        eraseSelectionOr(model_.caret(), model_.caret());
 }
 
 void TextMemo::selectAll()
 {
-    anchor_ = 0;
-    setCaret(buffer_.size(), true);
+    model_.selectAll();
+    caretMoved();
     publishSelection();
 }
 
 bool TextMemo::handleKey(QKeyEvent* event)
 {
-    struct Binding {
-        QKeySequence::StandardKey key;
-        Move move;
-        bool extend;
-    };
-    static const Binding kMoves[] = {
-        {QKeySequence::MoveToNextChar, Move::NextChar, false},
-        {QKeySequence::MoveToPreviousChar, Move::PrevChar, false},
-        {QKeySequence::MoveToNextWord, Move::NextWord, false},
-        {QKeySequence::MoveToPreviousWord, Move::PrevWord, false},
-        {QKeySequence::MoveToNextLine, Move::NextLine, false},
-        {QKeySequence::MoveToPreviousLine, Move::PrevLine, false},
-        {QKeySequence::MoveToNextPage, Move::NextPage, false},
-        {QKeySequence::MoveToPreviousPage, Move::PrevPage, false},
-        {QKeySequence::MoveToStartOfLine, Move::StartOfLine, false},
-        {QKeySequence::MoveToEndOfLine, Move::EndOfLine, false},
-        {QKeySequence::MoveToStartOfDocument, Move::StartOfText, false},
-        {QKeySequence::MoveToEndOfDocument, Move::EndOfText, false},
-        {QKeySequence::SelectNextChar, Move::NextChar, true},
-        {QKeySequence::SelectPreviousChar, Move::PrevChar, true},
-        {QKeySequence::SelectNextWord, Move::NextWord, true},
-        {QKeySequence::SelectPreviousWord, Move::PrevWord, true},
-        {QKeySequence::SelectNextLine, Move::NextLine, true},
-        {QKeySequence::SelectPreviousLine, Move::PrevLine, true},
-        {QKeySequence::SelectNextPage, Move::NextPage, true},
-        {QKeySequence::SelectPreviousPage, Move::PrevPage, true},
-        {QKeySequence::SelectStartOfLine, Move::StartOfLine, true},
-        {QKeySequence::SelectEndOfLine, Move::EndOfLine, true},
-        {QKeySequence::SelectStartOfDocument, Move::StartOfText, true},
-        {QKeySequence::SelectEndOfDocument, Move::EndOfText, true},
-    };
-    for (const Binding& binding : kMoves) {
-        if (event->matches(binding.key)) {
-            moveCaret(binding.move, binding.extend);
-            return true;
-        }
-    }
+    Command command = porlak::memo::commandFor(event->key(), event->modifiers());
+    if (command.kind == Command::None)
+        return type(event);
+    perform(command);
+    return true;
+}
 
-    if (event->matches(QKeySequence::SelectAll))
+void TextMemo::perform(const Command& command)
+{
+    std::size_t caret = model_.caret();
+    switch (command.kind) {
+    case Command::None:
+        break;
+    case Command::Move:
+    case Command::Select:
+        moveCaret(command.motion, command.kind == Command::Select);
+        break;
+    case Command::SelectAll:
         selectAll();
-    else if (event->matches(QKeySequence::Undo))
+        break;
+    case Command::Undo:
         undo();
-    else if (isRedoKey(event))
+        break;
+    case Command::Redo:
         redo();
-    else if (event->matches(QKeySequence::Copy))
+        break;
+    case Command::Copy:
         copy();
-    else if (event->matches(QKeySequence::Cut))
+        break;
+    case Command::Cut:
         cut();
-    else if (event->matches(QKeySequence::Paste))
+        break;
+    case Command::Paste:
         paste(QClipboard::Clipboard);
-    else if (event->matches(QKeySequence::Delete))
-        eraseSelectionOr(caret_, nextCluster(caret_), EditKind::Deleting);
-    else if (event->matches(QKeySequence::DeleteEndOfWord))
-        eraseSelectionOr(caret_, wordEdge(caret_, true));
-    else if (event->matches(QKeySequence::DeleteStartOfWord))
-        eraseSelectionOr(wordEdge(caret_, false), caret_);
-    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier))
-        eraseSelectionOr(prevCluster(caret_), caret_, EditKind::Backspacing);
-    else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-             event->matches(QKeySequence::InsertLineSeparator))
+        break;
+    case Command::DeleteNext:
+        eraseSelectionOr(caret, model_.nextCluster(caret), EditKind::Deleting);
+        break;
+    case Command::DeletePrevious:
+        eraseSelectionOr(model_.prevCluster(caret), caret, EditKind::Backspacing);
+        break;
+    case Command::DeleteNextWord:
+        eraseSelectionOr(caret, model_.wordEdge(caret, true));
+        break;
+    case Command::DeletePreviousWord:
+        eraseSelectionOr(model_.wordEdge(caret, false), caret);
+        break;
+    case Command::NewLine:
         replaceSelection(QStringLiteral("\n"), EditKind::Typing);
-    else {
-        QString text = event->text();
-        bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
-            return c.category() == QChar::Other_Control;
-        });
-        // Ctrl or Alt alone makes a command, not text; both together are AltGr on Windows.
-        Qt::KeyboardModifiers command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-        if (!printable || command == Qt::ControlModifier || command == Qt::AltModifier)
-            return false;
-        replaceSelection(text, EditKind::Typing);
+        break;
     }
+}
+
+bool TextMemo::type(QKeyEvent* event)
+{
+    QString text = event->text();
+    bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    // Ctrl or Alt alone makes a command, not text; both together are AltGr on Windows.
+    Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!printable || held == Qt::ControlModifier || held == Qt::AltModifier)
+        return false;
+    replaceSelection(text, EditKind::Typing);
     return true;
 }

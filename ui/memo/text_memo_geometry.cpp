@@ -2,6 +2,7 @@
 #include "text_memo.h"
 
 #include "advance_table.h"
+#include "wrap_rules.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -267,8 +268,13 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
 
 TextMemo::RowPos TextMemo::caretRow()
 {
-    RowPos at = rowPosOf(caret_);
-    if (caret_after_row_ && at.start > 0 && caret_ - buffer_.lineStart(at.line) == at.start)
+    return caretRowAt(model_.caret(), model_.caretAfterRow());
+}
+
+TextMemo::RowPos TextMemo::caretRowAt(std::size_t pos, bool after_row)
+{
+    RowPos at = rowPosOf(pos);
+    if (after_row && at.start > 0 && pos - buffer_.lineStart(at.line) == at.start)
         prevRow(at);
     return at;
 }
@@ -289,7 +295,54 @@ qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 
 qreal TextMemo::xOf(std::size_t pos)
 {
-    return xIn(pos == caret_ ? caretRow() : rowPosOf(pos), pos);
+    return xIn(pos == model_.caret() ? caretRow() : rowPosOf(pos), pos);
+}
+
+double TextMemo::xOf(std::size_t pos, bool after_row)
+{
+    return xIn(caretRowAt(pos, after_row), pos);
+}
+
+std::size_t TextMemo::rowsAway(std::size_t pos, bool after_row, int rows, double x, int* moved, bool* lands_after_row)
+{
+    RowPos row = caretRowAt(pos, after_row);
+    bool down = rows > 0;
+    int steps = std::abs(rows);
+    *moved = 0;
+    *lands_after_row = false;
+    while (*moved < steps && (down ? nextRow(row) : prevRow(row)))
+        ++*moved;
+    if (*moved == 0)
+        return pos;
+    if (steps > 1) {
+        // A page key moves the view by as much as the caret.
+        for (int i = 0; i < *moved && (down ? nextRow(top_) : prevRow(top_)); ++i) {
+        }
+    }
+    return positionIn(row, x, lands_after_row);
+}
+
+std::size_t TextMemo::rowStart(std::size_t pos, bool after_row)
+{
+    RowPos row = caretRowAt(pos, after_row);
+    return buffer_.lineStart(row.line) + row.start;
+}
+
+std::size_t TextMemo::rowEnd(std::size_t pos, bool after_row, bool* lands_after_row)
+{
+    RowPos row = caretRowAt(pos, after_row);
+    std::size_t end = rowEndColumn(row);
+    std::size_t to = buffer_.lineStart(row.line) + end;
+    *lands_after_row = false;
+    // A wrapped row ends where the next begins: stop before a space that hangs at its
+    // end, or else stay at the end of this row rather than the start of the next.
+    if (end < buffer_.lineLength(row.line)) {
+        if (end > row.start && porlak::memo::hangsAtRowEnd(buffer_.at(to - 1)))
+            --to;
+        else
+            *lands_after_row = true;
+    }
+    return to;
 }
 
 std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
@@ -390,7 +443,7 @@ void TextMemo::ensureCaretVisible()
         }
     }
     if (!wrap_) {
-        qreal x = xOf(caret_);
+        qreal x = xOf(model_.caret());
         max_width_ = std::max(max_width_, x);
         qreal page = viewport()->width() - 2 * margin_ - 1;
         if (x < h_offset_)

@@ -18,18 +18,17 @@ void TextMemo::inputMethodEvent(QInputMethodEvent* event)
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         if (event->replacementLength() > 0 && !hasSelection()) {
             // The input method replaces text around the caret (a reconversion).
-            auto from = std::int64_t(caret_) + event->replacementStart();
+            auto from = std::int64_t(model_.caret()) + event->replacementStart();
             auto to = from + event->replacementLength();
-            std::size_t line = buffer_.lineOf(caret_);
+            std::size_t line = buffer_.lineOf(model_.caret());
             from = std::max<std::int64_t>(from, std::int64_t(buffer_.lineStart(line)));
             to = std::min<std::int64_t>(to, std::int64_t(buffer_.lineEnd(line)));
-            anchor_ = std::size_t(from);
-            caret_ = std::size_t(std::max(from, to));
+            model_.select(std::size_t(from), std::size_t(std::max(from, to)));
         }
         replaceSelection(event->commitString(), EditKind::Typing);
     } else if (composing && hasSelection()) {
         // Composing over a selection replaces it, as typing would.
-        eraseSelectionOr(caret_, caret_);
+        eraseSelectionOr(model_.caret(), model_.caret());
     }
 
     preedit_ = event->preeditString();
@@ -44,9 +43,10 @@ void TextMemo::inputMethodEvent(QInputMethodEvent* event)
 QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     auto* self = const_cast<TextMemo*>(this);
-    std::size_t line = buffer_.lineOf(caret_);
-    std::size_t from = std::max(buffer_.lineStart(line), caret_ - std::min(caret_, kSurrounding));
-    std::size_t to = std::min(buffer_.lineEnd(line), caret_ + kSurrounding);
+    const std::size_t at = model_.caret(), anchor = model_.anchor();
+    std::size_t line = buffer_.lineOf(at);
+    std::size_t from = std::max(buffer_.lineStart(line), at - std::min(at, kSurrounding));
+    std::size_t to = std::min(buffer_.lineEnd(line), at + kSurrounding);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -55,24 +55,24 @@ QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImCursorRectangle:
     case Qt::ImAnchorRectangle:
         {
-        QRect caret = self->rectOf(caret_);
+        QRect caret = self->rectOf(at);
         return QRect(caret.isNull() ? QRect(0, 0, 1, line_height_) : QRect(caret.topLeft(), QSize(1, line_height_)))
             .translated(viewport()->pos());
     }
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return qlonglong(caret_ - from);
+        return qlonglong(at - from);
     case Qt::ImAnchorPosition:
-        return qlonglong(anchor_) - qlonglong(from);
+        return qlonglong(anchor) - qlonglong(from);
     case Qt::ImAbsolutePosition:
-        return qlonglong(caret_);
+        return qlonglong(at);
     case Qt::ImSurroundingText:
         return textRange(from, to);
     case Qt::ImTextBeforeCursor:
-        return textRange(from, caret_);
+        return textRange(from, at);
     case Qt::ImTextAfterCursor:
-        return textRange(caret_, to);
+        return textRange(at, to);
     case Qt::ImCurrentSelection:
         return selectedText();
     case Qt::ImMaximumTextLength:

@@ -40,7 +40,6 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
         press_point_ = point;
         return;
     }
-    desired_x_ = -1;
     setCaret(at, extend, after_row);
     selecting_ = true;
 }
@@ -87,9 +86,8 @@ void TextMemo::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     std::size_t from, to;
-    wordAt(positionAt(event->position().toPoint()), &from, &to);
-    anchor_ = from;
-    setCaret(to, true);
+    model_.wordAt(positionAt(event->position().toPoint()), &from, &to);
+    select(from, to);
     publishSelection();
 }
 
@@ -102,8 +100,8 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
         item->setEnabled(enabled);
     };
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    add(tr("&Undo"), QKeySequence::Undo, undo_.canUndo(), [this] { undo(); });
-    add(tr("&Redo"), QKeySequence::Redo, undo_.canRedo(), [this] { redo(); });
+    add(tr("&Undo"), QKeySequence::Undo, model_.canUndo(), [this] { undo(); });
+    add(tr("&Redo"), QKeySequence::Redo, model_.canRedo(), [this] { redo(); });
     menu.addSeparator();
     add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
     add(tr("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
@@ -113,7 +111,7 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
     add(tr("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        QRect caret = rectOf(caret_);
+        QRect caret = rectOf(model_.caret());
         if (!caret.isNull())
             at = viewport()->mapToGlobal(caret.bottomLeft());
     }
@@ -130,8 +128,7 @@ void TextMemo::startDrag()
     // A move into another widget takes the text out of this one; a move within the memo
     // was done whole by the drop.
     if (action == Qt::MoveAction && !dropped_here_) {
-        anchor_ = from;
-        caret_ = to;
+        model_.select(from, to);
         eraseSelectionOr(from, to);
     }
 }
@@ -182,28 +179,22 @@ void TextMemo::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (event->source() == this && event->dropAction() == Qt::MoveAction) {
         // Moving text within the memo is one step: out of its place and in at the drop.
-        std::size_t from = selectionStart(), to = selectionEnd();
         dropped_here_ = true;
-        Edit out{from, buffer_.copy(from, to - from), {}};
-        std::size_t length = out.removed.size();
-        std::size_t target = at > to ? at - length : at;
-        Edit in{target, {}, out.removed};
-        edit({std::move(out), std::move(in)}, target, target + length, EditKind::Other);
+        if (model_.moveSelection(at))
+            edited();
         return;
     }
     std::size_t before = buffer_.size();
-    const std::size_t old_anchor = anchor_, old_caret = caret_;
+    const std::size_t old_anchor = model_.anchor(), old_caret = model_.caret();
     setCaret(at, false);
     if (!insertAt(at, std::move(text))) {
         // Refused: the caret goes back to where it was, and a program that moved the text
         // here keeps it.
         event->ignore();
-        anchor_ = old_anchor;
-        caret_ = old_caret;
+        model_.select(old_anchor, old_caret);
         viewport()->update();
         return;
     }
-    anchor_ = at;
-    caret_ = at + (buffer_.size() - before);
+    model_.select(at, at + (buffer_.size() - before));
     viewport()->update();
 }
