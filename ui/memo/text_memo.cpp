@@ -131,103 +131,128 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
         event->ignore();
 }
 
+// What painting the rows in view needs, and where the caret's row put the caret.
+struct TextMemo::Paint {
+    Paint(QPainter& painter, const QPalette& colours) : painter(painter), colours(colours) {}
+    QPainter& painter;
+    const QPalette& colours;
+    QTextCharFormat selected;
+    bool show_caret = false;
+    qreal left = 0, view_from = 0, view_to = 0;
+    RowPos caret_row;
+    std::unique_ptr<QTextLayout> preedit;
+    qreal preedit_width = 0;
+    QPointF caret_point{-1, -1};  // where the caret's row put the caret
+};
+
 void TextMemo::paintEvent(QPaintEvent*)
 {
     snapTop();
     QPainter painter(viewport());
     const QPalette& colours = palette();
     painter.setPen(colours.color(QPalette::Text));
-
-    QTextCharFormat selected;
-    selected.setBackground(colours.brush(QPalette::Highlight));
-    selected.setForeground(colours.brush(QPalette::HighlightedText));
-    std::size_t sel_from = selectionStart(), sel_to = selectionEnd();
-    bool show_caret = hasFocus() && caret_shown_ && preedit_.isEmpty();
-    qreal left = margin_ - h_offset_;
-    qreal view_from = h_offset_ - margin_, view_to = view_from + viewport()->width();
-    qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
-    QPointF caret_point(-1, -1);
-    RowPos caret_row = caretRow();
-    bool caret_marked = show_caret || !preedit_.isEmpty();
-
-    // Text being composed by an input method shows at the caret and pushes the rest of
-    // the caret's row aside, as far as it is wide.
-    std::unique_ptr<QTextLayout> preedit;
-    qreal preedit_width = 0;
-    if (!preedit_.isEmpty()) {
-        preedit = std::make_unique<QTextLayout>(preedit_, font(), viewport());
-        preedit->beginLayout();
-        QTextLine line = preedit->createLine();
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        preedit->endLayout();
-        preedit_width = line.naturalTextWidth();
-    }
+    Paint paint(painter, colours);
+    paint.selected.setBackground(colours.brush(QPalette::Highlight));
+    paint.selected.setForeground(colours.brush(QPalette::HighlightedText));
+    paint.show_caret = hasFocus() && caret_shown_ && preedit_.isEmpty();
+    paint.left = margin_ - h_offset_;
+    paint.view_from = h_offset_ - margin_;
+    paint.view_to = paint.view_from + viewport()->width();
+    paint.caret_row = caretRow();
+    paint.preedit = preeditLayout(&paint.preedit_width);
 
     RowPos row = top_;
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
-        std::size_t line_start = buffer_.lineStart(row.line);
-        std::size_t line_length = buffer_.lineLength(row.line);
-        std::vector<Run> runs = runsOf(row, view_from, view_to);
-        const bool caret_row_here = row.line == caret_row.line && row.start == caret_row.start;
-        qreal shift = 0;  // how far the pre-edit pushes this run
-        for (const Run& run : runs) {
-            // A line shaped whole that lies far left of the view is not drawn at all: its
-            // place would be beyond what the painter's coordinates hold.
-            if (!segments(run.line) && left + run.x < -kFarLeft)
-                continue;
-            std::shared_ptr<QTextLayout> layout = layoutOf(run);
-            QList<QTextLayout::FormatRange> ranges;
-            std::size_t from = std::max(sel_from, line_start + run.start);
-            std::size_t to = std::min(sel_to, line_start + run.end);
-            if (from < to)
-                ranges.append({int(from - line_start - run.start), int(to - from), selected});
-            QPointF at(left + run.x, y);
-
-            std::size_t column = model_.caret() - line_start;
-            bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
-            if (caret_here && caret_marked)
-                caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
-            if (caret_here && preedit) {
-                // The run in two parts: up to the caret, and after it moved right.
-                qreal split = caret_point.x();
-                painter.save();
-                painter.setClipRect(QRectF(0, y, split, line_height_));
-                layout->draw(&painter, at, ranges);
-                painter.restore();
-                shift = preedit_width;
-                painter.save();
-                painter.setClipRect(QRectF(split + shift, y, viewport()->width(), line_height_));
-                layout->draw(&painter, at + QPointF(shift, 0), ranges);
-                painter.restore();
-            } else {
-                layout->draw(&painter, at + QPointF(shift, 0), ranges);
-            }
-            if (caret_here && show_caret)
-                layout->drawCursor(&painter, at, int(column - run.start), 1);
-            if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
-                (drop_pos_ < line_start + run.end || run.end == line_length))
-                layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
-        }
-        // A selected line break shows as a selected space after the line.
-        std::size_t line_end = line_start + line_length;
-        if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
-            line_end < buffer_.size()) {
-            std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
-            qreal x = left + runs.back().x + shift + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
-            painter.fillRect(QRectF(x, y, space, line_height_), colours.brush(QPalette::Highlight));
-        }
+        paintRow(paint, row, y);
         if (!nextRow(row))
             break;
     }
-
-    if (preedit && caret_point.x() >= 0) {
-        QRectF box(caret_point, QSizeF(preedit_width + 1, line_height_));
-        preedit->draw(&painter, caret_point);
-        painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
-        if (hasFocus())
-            preedit->drawCursor(&painter, caret_point, preedit_cursor_, 1);
-    }
+    if (paint.preedit && paint.caret_point.x() >= 0)
+        paintPreedit(paint);
     updateScrollBars();
+}
+
+std::unique_ptr<QTextLayout> TextMemo::preeditLayout(qreal* width)
+{
+    // Text being composed by an input method shows at the caret and pushes the rest of
+    // the caret's row aside, as far as it is wide.
+    *width = 0;
+    if (preedit_.isEmpty())
+        return nullptr;
+    auto preedit = std::make_unique<QTextLayout>(preedit_, font(), viewport());
+    preedit->beginLayout();
+    QTextLine line = preedit->createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    preedit->endLayout();
+    *width = line.naturalTextWidth();
+    return preedit;
+}
+
+void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
+{
+    QPainter& painter = paint.painter;
+    std::size_t sel_from = selectionStart(), sel_to = selectionEnd();
+    std::size_t line_start = buffer_.lineStart(row.line);
+    std::size_t line_length = buffer_.lineLength(row.line);
+    std::vector<Run> runs = runsOf(row, paint.view_from, paint.view_to);
+    const bool caret_row_here = row.line == paint.caret_row.line && row.start == paint.caret_row.start;
+    qreal shift = 0;  // how far the pre-edit pushes this run
+    for (const Run& run : runs) {
+        // A line shaped whole that lies far left of the view is not drawn at all: its
+        // place would be beyond what the painter's coordinates hold.
+        if (!segments(run.line) && paint.left + run.x < -kFarLeft)
+            continue;
+        std::shared_ptr<QTextLayout> layout = layoutOf(run);
+        QList<QTextLayout::FormatRange> ranges;
+        std::size_t from = std::max(sel_from, line_start + run.start);
+        std::size_t to = std::min(sel_to, line_start + run.end);
+        if (from < to)
+            ranges.append({int(from - line_start - run.start), int(to - from), paint.selected});
+        QPointF at(paint.left + run.x, y);
+
+        std::size_t column = model_.caret() - line_start;
+        bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
+        if (caret_here && (paint.show_caret || paint.preedit))
+            paint.caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
+        if (caret_here && paint.preedit) {
+            // The run in two parts: up to the caret, and after it moved right.
+            qreal split = paint.caret_point.x();
+            painter.save();
+            painter.setClipRect(QRectF(0, y, split, line_height_));
+            layout->draw(&painter, at, ranges);
+            painter.restore();
+            shift = paint.preedit_width;
+            painter.save();
+            painter.setClipRect(QRectF(split + shift, y, viewport()->width(), line_height_));
+            layout->draw(&painter, at + QPointF(shift, 0), ranges);
+            painter.restore();
+        } else {
+            layout->draw(&painter, at + QPointF(shift, 0), ranges);
+        }
+        if (caret_here && paint.show_caret)
+            layout->drawCursor(&painter, at, int(column - run.start), 1);
+        if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
+            (drop_pos_ < line_start + run.end || run.end == line_length))
+            layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
+    }
+    // A selected line break shows as a selected space after the line.
+    std::size_t line_end = line_start + line_length;
+    if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
+        line_end < buffer_.size()) {
+        std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
+        qreal x = paint.left + runs.back().x + shift + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
+        qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+        painter.fillRect(QRectF(x, y, space, line_height_), paint.colours.brush(QPalette::Highlight));
+    }
+}
+
+void TextMemo::paintPreedit(Paint& paint)
+{
+    QRectF box(paint.caret_point, QSizeF(paint.preedit_width + 1, line_height_));
+    paint.preedit->draw(&paint.painter, paint.caret_point);
+    paint.painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
+    if (hasFocus())
+        paint.preedit->drawCursor(&paint.painter, paint.caret_point, preedit_cursor_, 1);
 }
 
 void TextMemo::resizeEvent(QResizeEvent* event)

@@ -128,6 +128,12 @@ private:
         qreal x;
     };
 
+    // Painting (text_memo.cpp): rows one by one, then the text being composed.
+    struct Paint;
+    std::unique_ptr<QTextLayout> preeditLayout(qreal* width);
+    void paintRow(Paint& paint, const RowPos& row, int y);
+    void paintPreedit(Paint& paint);
+
     // Geometry (text_memo_geometry.cpp).
     void resetGeometry();
     qreal wrapWidth() const;
@@ -163,7 +169,17 @@ private:
     qreal lineWidth(std::size_t line);
     void updateScrollBars();
     void ensureCaretVisible();
+    // An edit in terms of lines: from column a of `line` to column e of the removed text's
+    // last line in the old text, and to column b of the inserted text's last line in the new.
+    struct LineEdit {
+        std::size_t line = 0, removed_lines = 0, added_lines = 0;
+        std::size_t a = 0, e = 0, b = 0;
+    };
+    LineEdit lineEditOf(const Edit& change, std::size_t line) const;
     void afterTextChange(const Edit& change, std::size_t line);
+    void rebuildLine(std::size_t line, const LineEdit& at, WrappedLine* head, LineSegments* head_parts,
+                     WrappedLine* tail, LineSegments* tail_parts, bool take);
+    void followTop(const LineEdit& at);
     // The rows the model's caret moves over.
     std::size_t rowsAway(std::size_t pos, bool after_row, int rows, double x, int* moved,
                          bool* lands_after_row) override;

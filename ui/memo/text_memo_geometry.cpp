@@ -512,17 +512,21 @@ void TextMemo::moveCachedLines(std::size_t line, std::size_t removed_lines, std:
     }
 }
 
+TextMemo::LineEdit TextMemo::lineEditOf(const Edit& change, std::size_t line) const
+{
+    LineEdit at;
+    at.line = line;
+    at.removed_lines = change.removed.lineCount() - 1;
+    at.added_lines = change.inserted.lineCount() - 1;
+    at.a = change.pos - buffer_.lineStart(line);
+    at.e = at.removed_lines == 0 ? at.a + change.removed.size() : change.removed.lineLength(at.removed_lines);
+    at.b = at.added_lines == 0 ? at.a + change.inserted.size() : change.inserted.lineLength(at.added_lines);
+    return at;
+}
+
 void TextMemo::afterTextChange(const Edit& change, std::size_t line)
 {
-    std::size_t removed_lines = change.removed.lineCount() - 1;
-    std::size_t added_lines = change.inserted.lineCount() - 1;
-    // The edit runs from column a of the line to column e of the removed text's last line
-    // in the old text, and to column b of the inserted text's last line in the new.
-    std::size_t a = change.pos - buffer_.lineStart(line);
-    std::size_t e = removed_lines == 0 ? a + change.removed.size() : change.removed.lineLength(removed_lines);
-    std::size_t b = added_lines == 0 ? a + change.inserted.size() : change.inserted.lineLength(added_lines);
-    std::size_t last = line + added_lines;
-
+    LineEdit at = lineEditOf(change, line);
     // The edited lines' rows and segments are made from what the lines they came from
     // had, so only the text around the edit is wrapped or measured again.
     std::optional<WrappedLine> old_head, old_tail;
@@ -534,47 +538,52 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line)
     };
     take(wraps_, line, old_head);
     take(segments_, line, head_segments);
-    if (removed_lines > 0) {
-        take(wraps_, line + removed_lines, old_tail);
-        take(segments_, line + removed_lines, tail_segments);
+    if (at.removed_lines > 0) {
+        take(wraps_, line + at.removed_lines, old_tail);
+        take(segments_, line + at.removed_lines, tail_segments);
     }
-    moveCachedLines(line, removed_lines, added_lines);
+    moveCachedLines(line, at.removed_lines, at.added_lines);
     WrappedLine* head = old_head ? &*old_head : nullptr;
-    WrappedLine* tail = removed_lines > 0 ? (old_tail ? &*old_tail : nullptr) : head;
+    WrappedLine* tail = at.removed_lines > 0 ? (old_tail ? &*old_tail : nullptr) : head;
     LineSegments* head_parts = head_segments ? &*head_segments : nullptr;
-    LineSegments* tail_parts = removed_lines > 0 ? (tail_segments ? &*tail_segments : nullptr) : head_parts;
-
-    auto rebuild = [&](std::size_t at, WrappedLine* from_head, LineSegments* parts_head, WrappedLine* from_tail,
-                       LineSegments* parts_tail, bool take) {
-        LineText text = lineText(at);
-        if (wrap_) {
-            std::optional<WrappedLine> rows = WrappedLine::splice(from_head, a, from_tail, e, b, text, wrapMeasure());
-            buffer_.setRows(at, rows ? rows->rowCount() : buffer_.guessRows(text.length));
-            if (rows)
-                wraps_.emplace(at, std::move(*rows));
-        } else if (text.length > kWholeLine) {
-            std::optional<LineSegments> parts =
-                spliceSegments(parts_head, a, parts_tail, e, b, take, text, kSegment, *advances_);
-            if (parts) {
-                max_width_ = std::max(max_width_, parts->width);
-                segments_.emplace(at, std::move(*parts));
-            }
-        }
-    };
-    if (added_lines == 0) {
-        rebuild(line, head, head_parts, tail, tail_parts, true);
+    LineSegments* tail_parts = at.removed_lines > 0 ? (tail_segments ? &*tail_segments : nullptr) : head_parts;
+    if (at.added_lines == 0) {
+        rebuildLine(line, at, head, head_parts, tail, tail_parts, true);
     } else {
         // A line split in two: the first part copies what it keeps, the second takes the rest.
-        rebuild(line, head, head_parts, nullptr, nullptr, head_parts != tail_parts);
-        rebuild(last, nullptr, nullptr, tail, tail_parts, true);
+        rebuildLine(line, at, head, head_parts, nullptr, nullptr, head_parts != tail_parts);
+        rebuildLine(line + at.added_lines, at, nullptr, nullptr, tail, tail_parts, true);
     }
+    followTop(at);
+}
 
+void TextMemo::rebuildLine(std::size_t line, const LineEdit& at, WrappedLine* head, LineSegments* head_parts,
+                           WrappedLine* tail, LineSegments* tail_parts, bool take)
+{
+    LineText text = lineText(line);
+    if (wrap_) {
+        std::optional<WrappedLine> rows = WrappedLine::splice(head, at.a, tail, at.e, at.b, text, wrapMeasure());
+        buffer_.setRows(line, rows ? rows->rowCount() : buffer_.guessRows(text.length));
+        if (rows)
+            wraps_.emplace(line, std::move(*rows));
+    } else if (text.length > kWholeLine) {
+        std::optional<LineSegments> parts =
+            spliceSegments(head_parts, at.a, tail_parts, at.e, at.b, take, text, kSegment, *advances_);
+        if (parts) {
+            max_width_ = std::max(max_width_, parts->width);
+            segments_.emplace(line, std::move(*parts));
+        }
+    }
+}
+
+void TextMemo::followTop(const LineEdit& at)
+{
     // The top row stays on its text.
-    if (top_.line > line + removed_lines)
-        top_.line = top_.line - removed_lines + added_lines;
-    else if (top_.line == line + removed_lines && top_.start >= e)
-        top_ = {last, top_.start - e + b};
-    else if (top_.line > line || top_.start > a)
-        top_ = {line, a};
+    if (top_.line > at.line + at.removed_lines)
+        top_.line = top_.line - at.removed_lines + at.added_lines;
+    else if (top_.line == at.line + at.removed_lines && top_.start >= at.e)
+        top_ = {at.line + at.added_lines, top_.start - at.e + at.b};
+    else if (top_.line > at.line || top_.start > at.a)
+        top_ = {at.line, at.a};
     snapTop();
 }
