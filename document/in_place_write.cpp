@@ -93,7 +93,7 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
         return system_failure(path, error);
     }
     backup.remove();
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace porlak
