@@ -2,11 +2,11 @@
 
 namespace porlak {
 
-bool CurrentDocument::settle()
+bool CurrentDocument::ask_to_save()
 {
     if (platform_.ask("save file?", "save")) {
-        if (Status failure = platform_.save(current_file_)) {
-            platform_.report_save_failure(*failure);
+        if (Status saved = platform_.save(current_file_); !saved.ok()) {
+            platform_.report_save_failure(saved.failure());
             return false;
         }
     }
@@ -18,7 +18,7 @@ void CurrentDocument::file_switch()
 {
     // A failed save keeps the user's edit in the memo: loading now would lose it. The
     // list then shows again which file the memo's text belongs to.
-    if (modified_ && !settle()) {
+    if (modified_ && !ask_to_save()) {
         platform_.reselect(current_file_);
         return;
     }
@@ -27,7 +27,7 @@ void CurrentDocument::file_switch()
         return;
     // Load failures are silent: the memo and current_file stay as they were, and so
     // does the list's selection.
-    if (platform_.load(selected)) {
+    if (!platform_.load(selected).ok()) {
         platform_.reselect(current_file_);
         return;
     }
@@ -36,7 +36,7 @@ void CurrentDocument::file_switch()
 
 bool CurrentDocument::close()
 {
-    return !modified_ || settle();
+    return !modified_ || ask_to_save();
 }
 
 }  // namespace porlak

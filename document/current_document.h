@@ -49,8 +49,9 @@ public:
     bool close();
 
 private:
-    // False when OK was chosen and the save failed.
-    bool settle();
+    // The save question: asks, saves on OK and reports a failed save; then the text
+    // counts as untouched. False, with the text still touched, when the save failed.
+    bool ask_to_save();
 
     DocumentPlatform& platform_;
     std::filesystem::path current_file_;

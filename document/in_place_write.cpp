@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <tuple>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ Failure kept_in_backup(const fs::path& path, int error, const BackupFile& backup
     return Failure{path, std::string(std::strerror(error)) + "; the old text is kept in " + readable(backup.path())};
 }
 
+// Gives back the room reserved beyond the old end. Where that fails, only unused room
+// stays allocated, which is no reason to fail the save's report differently.
+void give_back_reserved(int fd, off_t old_size)
+{
+    std::ignore = ::ftruncate(fd, old_size);
+}
+
 }  // namespace
 
 Status write_in_place(const fs::path& path, const fs::path& file, int fd, const struct stat& st,
@@ -54,14 +62,13 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
     if (new_size > old_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, new_size - old_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         int error = errno;
-        // Gives back what was reserved beyond the end.
-        (void)::ftruncate(fd, old_size);
+        give_back_reserved(fd, old_size);
         return system_failure(path, error);
     }
 
     BackupFile backup;
     if (int error = backup.create(fd, file)) {
-        (void)::ftruncate(fd, old_size);
+        give_back_reserved(fd, old_size);
         return system_failure(path, error);
     }
     // The part beyond the old end first: a full disk or a quota then stops the save
@@ -86,7 +93,7 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
         return system_failure(path, error);
     }
     backup.remove();
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace porlak

@@ -12,7 +12,7 @@ namespace porlak {
 Result<std::u16string> load_memo_text(const std::filesystem::path& path)
 {
     Result<std::string> bytes = read_file(path, kMemoCapacity);
-    if (!bytes)
+    if (!bytes.ok())
         return bytes.failure();
     // The decoder widens lone CRs and LFs to line breaks just as the normalisation does.
     return cp932::decode(bytes.value());
@@ -20,8 +20,6 @@ Result<std::u16string> load_memo_text(const std::filesystem::path& path)
 
 Status save_memo_text(const std::filesystem::path& path, std::u16string_view text)
 {
-    if (path.empty())
-        return Failure{path, "No file to save to"};
     auto encoded = cp932::encode(text);
     if (auto* error = std::get_if<cp932::EncodeError>(&encoded)) {
         char code[16];

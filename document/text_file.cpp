@@ -67,7 +67,7 @@ Status write_new_file(const fs::path& path, const fs::path& target, std::string_
         ::unlink(target.c_str());
         return system_failure(path, error);
     }
-    return std::nullopt;
+    return {};
 }
 
 enum class Outcome { written, use_in_place };
@@ -150,7 +150,7 @@ Status write_file(const fs::path& path, std::string_view bytes)
     if (path.empty())
         return Failure{path, "No file to save to"};
     Result<fs::path> resolved = resolve_links(path);
-    if (!resolved)
+    if (!resolved.ok())
         return resolved.failure();
     const fs::path& target = resolved.value();
 
@@ -180,10 +180,10 @@ Status write_file(const fs::path& path, std::string_view bytes)
 
     if (st.st_nlink == 1) {
         Result<Outcome> outcome = write_by_rename(path, target, fd.get(), st, bytes);
-        if (!outcome)
+        if (!outcome.ok())
             return outcome.failure();
         if (outcome.value() == Outcome::written)
-            return std::nullopt;
+            return {};
     }
     return write_in_place(path, target, fd.get(), st, bytes);
 }

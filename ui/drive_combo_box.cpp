@@ -153,8 +153,8 @@ void DriveComboBox::pick(int drive)
 {
     if (drive < 0 || !dir_list_)
         return;
-    if (const Status failure = dir_list_->setDirectory(folders_[std::size_t(drive)]))
-        show_default_failure(failure_message(*failure));
+    if (const Status entered = dir_list_->setDirectory(folders_[std::size_t(drive)]); !entered.ok())
+        show_default_failure(failure_message(entered.failure()));
 }
 
 void DriveComboBox::follow(const std::filesystem::path& folder)

@@ -248,10 +248,10 @@ Status Treadmain::load(const std::filesystem::path& path)
 {
     try {
         auto text = load_memo_text(path);
-        if (!text)
+        if (!text.ok())
             return text.failure();
         Memo_main->setMemoText(std::move(text.value()));
-        return std::nullopt;
+        return {};
     } catch (const std::exception& failure) {
         return Failure{path, failure.what()};
     }

@@ -170,7 +170,7 @@ const TestFile kFiles[] = {
 std::u16string load(const fs::path& path)
 {
     auto text = porlak::load_memo_text(path);
-    if (!text) {
+    if (!text.ok()) {
         std::fprintf(stderr, "can't load %s: %s\n", path.c_str(), text.failure().reason.c_str());
         std::exit(1);
     }

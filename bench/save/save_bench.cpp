@@ -41,8 +41,8 @@ void put(const fs::path& file, const std::string& bytes)
 
 void save(const fs::path& file, const std::string& bytes)
 {
-    if (porlak::Status status = porlak::write_file(file, bytes)) {
-        std::fprintf(stderr, "%s: %s\n", file.c_str(), status->reason.c_str());
+    if (porlak::Status status = porlak::write_file(file, bytes); !status.ok()) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), status.failure().reason.c_str());
         std::exit(1);
     }
 }

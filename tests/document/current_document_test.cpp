@@ -24,12 +24,12 @@ struct FakePlatform : DocumentPlatform {
     Status load(const std::filesystem::path& path) override
     {
         calls.push_back("load " + path.native());
-        return load_fails ? Status(Failure{path, "unreadable"}) : std::nullopt;
+        return load_fails ? Status(Failure{path, "unreadable"}) : Status();
     }
     Status save(const std::filesystem::path& path) override
     {
         calls.push_back("save " + path.native());
-        return save_fails ? Status(Failure{path, "read-only"}) : std::nullopt;
+        return save_fails ? Status(Failure{path, "read-only"}) : Status();
     }
     bool ask(std::string_view text, std::string_view caption) override
     {

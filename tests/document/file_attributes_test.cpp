@@ -103,7 +103,7 @@ TEST_F(Attributes, AccessListAndAttributesComeBackExactly)
     ASSERT_NE(before.find("user:daemon:rw-"), std::string::npos) << before;
     const ino_t old_inode = inode_of(file);
 
-    ASSERT_EQ(write_file(file, "new text"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "new text")), "");
     EXPECT_EQ(read_bytes(file), "new text");
     EXPECT_NE(inode_of(file), old_inode) << "the file is replaced by rename";
     EXPECT_EQ(attributes_of(file), before);
@@ -122,7 +122,7 @@ TEST_F(Attributes, FolderDefaultListIsNotTakenOn)
     const std::string before = attributes_of(file);
     ASSERT_EQ(before.find("daemon"), std::string::npos);
 
-    ASSERT_EQ(write_file(file, "new"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "new")), "");
     EXPECT_EQ(attributes_of(file), before);
     EXPECT_EQ(mode_of(file), 0640u);
 }

@@ -27,8 +27,8 @@ TEST(MemoText, LoadThenSaveGivesTheBytesBack)
     for (const auto& [bytes, saved] : cases) {
         write_bytes(folder / "a.txt", bytes);
         Result<std::u16string> text = load_memo_text(folder / "a.txt");
-        ASSERT_TRUE(text);
-        ASSERT_EQ(save_memo_text(folder / "b.txt", text.value()), std::nullopt);
+        ASSERT_TRUE(text.ok());
+        ASSERT_EQ(testing::reason(save_memo_text(folder / "b.txt", text.value())), "");
         EXPECT_EQ(read_bytes(folder / "b.txt"), saved);
     }
 }
@@ -38,9 +38,9 @@ TEST(MemoText, TextWithoutCodeFailsBeforeWriting)
     TempFolder folder;
     write_bytes(folder / "a.txt", "old");
     Status status = save_memo_text(folder / "a.txt", u"\u3042\n\u3044caf\u00E9");
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->path, folder / "a.txt");
-    EXPECT_EQ(status->reason, "\u201C\u00E9\u201D (U+00E9) on line 2 can't be written in Shift-JIS");
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure().path, folder / "a.txt");
+    EXPECT_EQ(status.failure().reason, "\u201C\u00E9\u201D (U+00E9) on line 2 can't be written in Shift-JIS");
     EXPECT_EQ(read_bytes(folder / "a.txt"), "old");
 }
 
@@ -64,7 +64,7 @@ TEST(MemoText, TextThatWouldLoadAsOtherTextFailsBeforeWriting)
     for (const Case& c : cases) {
         write_bytes(folder / "a.txt", c.file);
         Result<std::u16string> text = load_memo_text(folder / "a.txt");
-        ASSERT_TRUE(text);
+        ASSERT_TRUE(text.ok());
         std::u16string edited = text.value();
         edited.erase(c.at, c.erase);
         edited.insert(c.at, c.insert);
@@ -88,8 +88,8 @@ TEST(MemoText, TextLargerThanALoadTakesFailsBeforeWriting)
 TEST(MemoText, EmptyPathIsNoFileToSaveTo)
 {
     Status status = save_memo_text("", u"Memo_main");
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->reason, "No file to save to");
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure().reason, "No file to save to");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ KillCounts kill_during_saves(const fs::path& file, const std::string& old_bytes,
     KillCounts counts;
     write_bytes(file, old_bytes);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(write_file(file, new_bytes), std::nullopt);
+    EXPECT_EQ(reason(write_file(file, new_bytes)), "");
     const double save_us = double(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     double window_us = std::max<double>(200, save_us * 1.5);
     double boundary_us = save_us;
@@ -166,7 +166,7 @@ TEST(SaveFaults, FileOrFolderChangedAfterLoading)
         const fs::path file = folder / "sub" / "a.txt";
         write_bytes(file, "old");
         Result<std::u16string> text = load_memo_text(file);
-        ASSERT_TRUE(text);
+        ASSERT_TRUE(text.ok());
         change.apply(folder, file);
         EXPECT_EQ(reason(save_memo_text(file, u"new")), change.expected_reason) << change.name;
         if (fs::exists(folder / "sub")) {
@@ -183,11 +183,11 @@ TEST(SaveFaults, FileReplacedByALinkOrRemovedIsStillSaved)
     write_bytes(folder / "elsewhere.txt", "other");
     fs::remove(file);
     fs::create_symlink("elsewhere.txt", file);
-    ASSERT_EQ(save_memo_text(file, u"new"), std::nullopt);
+    ASSERT_EQ(reason(save_memo_text(file, u"new")), "");
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(read_bytes(folder / "elsewhere.txt"), "new");
     fs::remove(file);
-    ASSERT_EQ(save_memo_text(file, u"again"), std::nullopt);
+    ASSERT_EQ(reason(save_memo_text(file, u"again")), "");
     EXPECT_EQ(read_bytes(file), "again");
 }
 
@@ -217,8 +217,8 @@ TEST(SaveFaults, FullDiskOnASmallFileSystem)
         if (entry_count(mount_point) != 3)
             return "temporary file left behind";
         // The space a failed save reserved is free again.
-        if (Status status = write_file(single, std::string(100'000, 'y')))
-            return "after the failure, a save that fits failed: " + status->reason;
+        if (Status status = write_file(single, std::string(100'000, 'y')); !status.ok())
+            return "after the failure, a save that fits failed: " + status.failure().reason;
         return "";
     });
     if (problem == "skip")
@@ -275,8 +275,8 @@ TEST(SaveFaults, FullExt2DiskWithASecondHardLink)
             failures += "old bytes lost without a backup; ";
         ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
         const std::string shorter = pattern(100'000, 'C');
-        if (Status status = write_file(file, shorter))
-            failures += "shorter text: " + status->reason + "; ";
+        if (Status status = write_file(file, shorter); !status.ok())
+            failures += "shorter text: " + status.failure().reason + "; ";
         if (read_bytes(mount_point / "other-name.txt") != shorter)
             failures += "shorter text not saved through both names; ";
         if (entry_count(mount_point) != 4)  // the file, its second name, the filler, lost+found
@@ -302,8 +302,8 @@ TEST(SaveFaults, BusyRenameWritesInPlace)
         write_bytes(source, "old source");
         if (::mount(source.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0)
             return std::string("skip: no bind mount here: ") + std::strerror(errno);
-        if (Status status = write_file(file, "new"))
-            return "save failed: " + status->reason;
+        if (Status status = write_file(file, "new"); !status.ok())
+            return "save failed: " + status.failure().reason;
         if (read_bytes(file) != "new" || read_bytes(source) != "new")
             return "the mounted file does not hold the new text";
         if (entry_count(folder.path()) != 2)
@@ -390,10 +390,10 @@ TEST(LoadFaults, FilesThatGrowWhileReadOrCannotBeRead)
 {
     // Files in /proc report size 0 and then give more: the size is only a hint.
     Result<std::string> status = read_file("/proc/self/status", 1 << 20);
-    ASSERT_TRUE(status);
+    ASSERT_TRUE(status.ok());
     EXPECT_NE(status.value().find("Name:"), std::string::npos);
     Result<std::string> too_large = read_file("/proc/self/status", 16);
-    ASSERT_FALSE(too_large);
+    ASSERT_FALSE(too_large.ok());
     EXPECT_EQ(too_large.failure().reason, std::strerror(EFBIG));
 
     TempFolder folder;
@@ -402,7 +402,7 @@ TEST(LoadFaults, FilesThatGrowWhileReadOrCannotBeRead)
     ASSERT_EQ(::chmod((folder / "secret.txt").c_str(), 0600), 0);
     std::string problem = testing::as_ordinary_user([&]() -> std::string {
         Result<std::u16string> text = load_memo_text(folder / "secret.txt");
-        if (text || text.failure().reason != std::strerror(EACCES))
+        if (text.ok() || text.failure().reason != std::strerror(EACCES))
             return "an unreadable file loaded or failed for another reason";
         return "";
     });
@@ -417,8 +417,8 @@ TEST(LoadFaults, BinaryFilesRoundTrip)
     ASSERT_GT(binary.size(), 10'000u);
     write_bytes(folder / "program.txt", binary);
     Result<std::u16string> text = load_memo_text(folder / "program.txt");
-    ASSERT_TRUE(text);
-    ASSERT_EQ(save_memo_text(folder / "program.txt", text.value()), std::nullopt);
+    ASSERT_TRUE(text.ok());
+    ASSERT_EQ(reason(save_memo_text(folder / "program.txt", text.value())), "");
     const std::string expected = normalise_line_breaks(binary);
     EXPECT_TRUE(read_bytes(folder / "program.txt") == expected);
 }

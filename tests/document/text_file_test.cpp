@@ -28,7 +28,7 @@ TEST(ReadFile, ReadsTheWholeFile)
     bytes += std::string("\0\x81\n", 3);
     write_bytes(folder / "a.txt", bytes);
     Result<std::string> read = read_file(folder / "a.txt", 1 << 20);
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), bytes);
 }
 
@@ -59,12 +59,12 @@ TEST(ReadFile, OnlyRegularFilesAndNoneTooLarge)
     };
     for (const auto& [path, expected] : cases) {
         Result<std::string> read = read_file(path, 1000);
-        ASSERT_FALSE(read) << path;
+        ASSERT_FALSE(read.ok()) << path;
         EXPECT_EQ(read.failure().path, path);
         EXPECT_EQ(read.failure().reason, expected) << path;
     }
     ::close(sock);
-    EXPECT_TRUE(read_file(folder / "big.txt", 1001));
+    EXPECT_TRUE(read_file(folder / "big.txt", 1001).ok());
 }
 
 struct SaveFixture : ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(SaveFixture, ReplacesTheFileAndKeepsItsMode)
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     struct stat before;
     ::stat(file.c_str(), &before);
-    ASSERT_EQ(write_file(file, "new\r\ntext"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "new\r\ntext")), "");
     EXPECT_EQ(read_bytes(file), "new\r\ntext");
     struct stat after;
     ::stat(file.c_str(), &after);
@@ -92,7 +92,7 @@ TEST_F(SaveFixture, KeepsOwnerAndGroupWhereItMay)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root may give a file to another user";
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(write_file(file, "new"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "new")), "");
     struct stat after;
     ::stat(file.c_str(), &after);
     EXPECT_EQ(after.st_uid, 65534u);
@@ -104,7 +104,7 @@ TEST_F(SaveFixture, WritesThroughSymbolicLinks)
     fs::create_directory(folder / "sub");
     fs::create_symlink("../a.txt", folder / "sub" / "link.txt");
     fs::create_symlink("sub/link.txt", folder / "link2.txt");
-    ASSERT_EQ(write_file(folder / "link2.txt", "through"), std::nullopt);
+    ASSERT_EQ(reason(write_file(folder / "link2.txt", "through")), "");
     EXPECT_TRUE(fs::is_symlink(folder / "link2.txt"));
     EXPECT_TRUE(fs::is_symlink(folder / "sub" / "link.txt"));
     EXPECT_EQ(read_bytes(file), "through");
@@ -113,10 +113,10 @@ TEST_F(SaveFixture, WritesThroughSymbolicLinks)
 TEST_F(SaveFixture, HardLinksAllSeeTheNewText)
 {
     fs::create_hard_link(file, folder / "b.txt");
-    ASSERT_EQ(write_file(file, "shared text"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "shared text")), "");
     EXPECT_EQ(read_bytes(folder / "b.txt"), "shared text");
     EXPECT_EQ(fs::hard_link_count(file), 2u);
-    ASSERT_EQ(write_file(folder / "b.txt", "x"), std::nullopt);
+    ASSERT_EQ(reason(write_file(folder / "b.txt", "x")), "");
     EXPECT_EQ(read_bytes(file), "x");
     EXPECT_EQ(entry_count(folder.path()), 2u);
 }
@@ -124,8 +124,8 @@ TEST_F(SaveFixture, HardLinksAllSeeTheNewText)
 TEST_F(SaveFixture, CreatesAMissingFile)
 {
     fs::create_symlink("new.txt", folder / "dangling.txt");
-    ASSERT_EQ(write_file(folder / "fresh.txt", ""), std::nullopt);
-    ASSERT_EQ(write_file(folder / "dangling.txt", "via link"), std::nullopt);
+    ASSERT_EQ(reason(write_file(folder / "fresh.txt", "")), "");
+    ASSERT_EQ(reason(write_file(folder / "dangling.txt", "via link")), "");
     EXPECT_EQ(read_bytes(folder / "fresh.txt"), "");
     EXPECT_EQ(read_bytes(folder / "new.txt"), "via link");
 }
@@ -141,8 +141,8 @@ TEST_F(SaveFixture, FailuresLeaveTheOldFileAndNoTemporaryFile)
     for (const auto& [path, expected] : cases) {
         Status status = write_file(path, "new");
         EXPECT_EQ(reason(status), expected) << path;
-        if (status) {
-            EXPECT_EQ(status->path, path);
+        if (!status.ok()) {
+            EXPECT_EQ(status.failure().path, path);
         }
     }
     EXPECT_EQ(read_bytes(file), "old\r\n");

@@ -289,9 +289,9 @@ TEST_F(DeepFolderFaults, StartInAFolderPastTheLimitFailsTheStartCleanly)
         ASSERT_EQ(::chdir(part.c_str()), 0);
 
     Treadmain window;
-    const Status failure = window.startBrowsing();
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << failure->reason;
+    const Status started = window.startBrowsing();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.failure().reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << started.failure().reason;
     EXPECT_EQ(window.FileListBox->count(), 0);
     fs::current_path(temp_.path());
 }

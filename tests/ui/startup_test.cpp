@@ -133,9 +133,9 @@ TEST_F(StartupTest, CurrentFolderThatIsGoneFailsTheStart)
     fs::current_path(doomed);
     fs::remove(doomed);
     Treadmain window;
-    const Status failure = window.startBrowsing();
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->reason.find("current folder"), std::string::npos) << failure->reason;
+    const Status started = window.startBrowsing();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.failure().reason.find("current folder"), std::string::npos) << started.failure().reason;
 }
 
 TEST_F(StartupTest, CentresTheOuterWindowOnThePrimaryScreenNeverAboveOrLeftOfIt)
