@@ -613,7 +613,13 @@ void TextTree::insertTree(std::size_t pos, NodePtr tree)
 
 void TextTree::adoptRows(NodePtr& tree) const
 {
-    // Pieces from another tree carry rows of another guess, or none.
+    // Pieces from another tree may carry rows of another guess, or none; most often, as
+    // when undo brings back what it took, they are this tree's own and nothing is copied.
+    auto stale = [&](const Node* n, auto& self) -> bool {
+        return n && (n->piece->epoch != epoch_ || self(n->left.get(), self) || self(n->right.get(), self));
+    };
+    if (!stale(tree.get(), stale))
+        return;
     std::size_t before = 0;
     auto visit = [&](Node& n) {
         if (n.piece->epoch != epoch_)
