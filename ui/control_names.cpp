@@ -3,9 +3,9 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
-#include "memo.h"
 #include "radio_group.h"
 #include "readmainF.h"
+#include "text_memo.h"
 
 #include <QLabel>
 #include <QRadioButton>

@@ -7,11 +7,11 @@
 #include "drive_combo_box.h"
 #include "file_list_box.h"
 #include "japanese_fonts.h"
-#include "memo.h"
 #include "memo_text.h"
 #include "mount_watcher.h"
 #include "qt_text.h"
 #include "radio_group.h"
+#include "text_memo.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -78,7 +78,8 @@ Treadmain::Treadmain() : document_(*this)
 
     Panel2 = new BevelPanel(QStringLiteral("Panel2"), this);
     Panel2->setGeometry(160, 0, 401, 449);
-    Memo_main = new Memo(Panel2);
+    Memo_main = new TextMemo(Panel2);
+    Memo_main->setCapacity(kMemoCapacity);
     Memo_main->setGeometry(8, 8, 385, 433);
     Memo_main->setFont(memo_font());
     QPalette white = Memo_main->palette();
@@ -91,10 +92,10 @@ Treadmain::Treadmain() : document_(*this)
     name_controls(*this);
 
     connect(FileListBox, &FileListBox::changed, this, &Treadmain::FileListBoxChange);
-    connect(Memo_main, &Memo::clicked, this, &Treadmain::Memo_mainClick);
-    connect(Memo_main, &Memo::keyDown, this, &Treadmain::Memo_mainKeyDown);
-    connect(Memo_main, &Memo::userEdited, this, &Treadmain::Memo_mainChange);
-    connect(Memo_main, &Memo::editRefused, this, &Treadmain::Memo_mainEditRefused);
+    connect(Memo_main, &TextMemo::clicked, this, &Treadmain::Memo_mainClick);
+    connect(Memo_main, &TextMemo::keyDown, this, &Treadmain::Memo_mainKeyDown);
+    connect(Memo_main, &TextMemo::userEdited, this, &Treadmain::Memo_mainChange);
+    connect(Memo_main, &TextMemo::editRefused, this, &Treadmain::Memo_mainEditRefused);
     connect(RadioGroup, &RadioGroup::clicked, this, &Treadmain::RadioGroupClick);
 }
 

@@ -16,9 +16,9 @@ class BevelPanel;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
-class Memo;
 class MountWatcher;
 class RadioGroup;
+class TextMemo;
 
 // porlak's one window: the file browser on the left, the memo in the middle and the
 // scroll-bar selector on the right. It owns the current document and gives it the
@@ -60,7 +60,7 @@ public:
     porlak::DirectoryListBox* DirectoryListBox;
     porlak::FileListBox* FileListBox;
     porlak::BevelPanel* Panel2;
-    porlak::Memo* Memo_main;
+    porlak::TextMemo* Memo_main;
     porlak::RadioGroup* RadioGroup;
 
 protected:

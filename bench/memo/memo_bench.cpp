@@ -200,7 +200,7 @@ struct Editor {
 };
 
 struct Ours : Editor {
-    TextMemo memo;
+    porlak::TextMemo memo;
     QAbstractScrollArea* widget() override { return &memo; }
     void setText(std::u16string text) override { memo.setMemoText(std::move(text)); }
     void setStyle(TScrollStyle style) override { memo.setScrollBars(style); }

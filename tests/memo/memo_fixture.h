@@ -13,6 +13,8 @@
 #include <ostream>
 #include <string>
 
+using porlak::TextMemo;
+
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';

@@ -3,9 +3,9 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
-#include "memo.h"
 #include "qt_text.h"
 #include "radio_group.h"
+#include "text_memo.h"
 
 #include <QAccessible>
 #include <QRadioButton>

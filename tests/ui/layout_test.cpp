@@ -4,8 +4,8 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
-#include "memo.h"
 #include "radio_group.h"
+#include "text_memo.h"
 
 #include <QTest>
 

@@ -3,8 +3,8 @@
 #include "cp932.h"
 #include "failing_allocation.h"
 #include "file_list_box.h"
-#include "memo.h"
 #include "message_box_answerer.h"
+#include "text_memo.h"
 #include "window_fixture.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "default_failure_handler.h"
-#include "memo.h"
 #include "message_box_answerer.h"
+#include "text_memo.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ constexpr std::uint64_t kTestCapacity = 10;
 
 class MemoCapacityTest : public ::testing::Test {
 protected:
-    MemoCapacityTest() : memo_(new Memo(&window_)), refused_(memo_, &Memo::editRefused), edits_(memo_, &Memo::userEdited)
+    MemoCapacityTest() : memo_(new TextMemo(&window_)), refused_(memo_, &TextMemo::editRefused), edits_(memo_, &TextMemo::userEdited)
     {
         memo_->setGeometry(0, 0, 300, 200);
         memo_->setCapacity(kTestCapacity);
@@ -40,7 +40,7 @@ protected:
     }
 
     QWidget window_;
-    Memo* memo_;
+    TextMemo* memo_;
     QSignalSpy refused_, edits_;
 };
 

@@ -1,4 +1,4 @@
-#include "memo.h"
+#include "text_memo.h"
 
 #include "window_fixture.h"
 
@@ -19,10 +19,10 @@ namespace {
 class MemoTest : public ::testing::Test {
 protected:
     MemoTest()
-        : memo_(new Memo(&window_)),
-          clicks_(memo_, &Memo::clicked),
-          keys_(memo_, &Memo::keyDown),
-          edits_(memo_, &Memo::userEdited)
+        : memo_(new TextMemo(&window_)),
+          clicks_(memo_, &TextMemo::clicked),
+          keys_(memo_, &TextMemo::keyDown),
+          edits_(memo_, &TextMemo::userEdited)
     {
         auto* other = new QWidget(&window_);
         other->setFocusPolicy(Qt::StrongFocus);
@@ -64,7 +64,7 @@ protected:
     }
 
     QWidget window_;
-    Memo* memo_;
+    TextMemo* memo_;
     QSignalSpy clicks_, keys_, edits_;
 };
 

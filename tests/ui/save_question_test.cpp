@@ -3,8 +3,8 @@
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "file_list_box.h"
-#include "memo.h"
 #include "message_box_answerer.h"
+#include "text_memo.h"
 
 #include <QApplication>
 #include <QSignalSpy>

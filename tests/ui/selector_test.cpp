@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
-#include "memo.h"
 #include "message_box_answerer.h"
 #include "radio_group.h"
+#include "text_memo.h"
 
 #include <QApplication>
 #include <QRadioButton>

@@ -4,9 +4,9 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
-#include "memo.h"
 #include "message_box_answerer.h"
 #include "radio_group.h"
+#include "text_memo.h"
 
 #include <QApplication>
 #include <QFontInfo>

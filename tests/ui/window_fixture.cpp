@@ -2,7 +2,7 @@
 
 #include "directory_list_box.h"
 #include "file_list_box.h"
-#include "memo.h"
+#include "text_memo.h"
 
 #include <QTest>
 

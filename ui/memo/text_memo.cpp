@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace porlak {
+
 namespace {
 
 // Far enough left that no line of up to the whole-shaped length reaches into view.
@@ -318,3 +320,5 @@ QRect TextMemo::rectOf(std::size_t pos)
     qreal left = std::clamp<qreal>(margin_ - h_offset_ + x, -kFarLeft, kFarLeft);
     return QRect(int(left), y, int(std::min<qreal>(width, kFarLeft)), line_height_);
 }
+
+}  // namespace porlak

@@ -29,6 +29,8 @@ namespace porlak::memo {
 class AdvanceTable;
 }
 
+namespace porlak {
+
 // The memo: a multi-line plain-text editor that stays quick on very large texts and very
 // long lines. The text is held once (porlak::memo::TextTree) and only what is on screen
 // is shaped, with Qt's text layout; wrapped heights of lines never shown are guessed until
@@ -58,9 +60,10 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // The most the text may weigh after an edit by the user; none by default. An edit
-    // that would take it past that and make it heavier changes nothing and raises
-    // editRefused(). Undo and redo only bring back texts the memo held before.
+    // The most bytes the text may take in its file after an edit by the user, as a load
+    // counts them; none by default. An edit that would take it past that and make it
+    // heavier changes nothing and raises editRefused(). Undo and redo only bring back texts
+    // the memo held before.
     void setCapacity(std::uint64_t capacity) { capacity_ = capacity; }
 
     // The caret and the other end of the selection, in UTF-16 units from the start.
@@ -81,12 +84,6 @@ signals:
     void editRefused();
 
 protected:
-    // No unit weighs more than this.
-    static constexpr std::uint64_t kHeaviestUnit = 2;
-    // What a piece of the text weighs against the capacity: one a unit unless a
-    // subclass counts otherwise. The weight of a text is the sum of its pieces'.
-    virtual std::uint64_t weigh(std::u16string_view text) const { return text.size(); }
-
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -199,6 +196,9 @@ private:
     void applied(const Edit& change, std::size_t line) override;
     // False, and nothing changed, when the edits would take the text past its capacity.
     bool fitsCapacity(const std::vector<Edit>& edits);
+    // What the text takes in its file; no unit takes more than kHeaviestUnit bytes.
+    static constexpr std::uint64_t kHeaviestUnit = 2;
+    static std::uint64_t weigh(std::u16string_view text);
     std::uint64_t weigh(const porlak::memo::TextTree& text) const;
     // After the user changed the text: the caret in view, and everyone told.
     void edited();
@@ -304,3 +304,5 @@ private:
     QPoint press_point_;
     std::size_t drop_pos_ = SIZE_MAX;
 };
+
+}  // namespace porlak

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace porlak {
+
 namespace {
 
 // Words and sentences are looked for this far around an offset, within its line.
@@ -28,7 +30,7 @@ TextMemoAccessible::TextMemoAccessible(QWidget* widget) : QAccessibleWidget(widg
 
 QAccessibleInterface* TextMemoAccessible::create(const QString& class_name, QObject* object)
 {
-    if (class_name == QLatin1String("TextMemo") && object && object->isWidgetType())
+    if (class_name == QLatin1String("porlak::TextMemo") && object && object->isWidgetType())
         return new TextMemoAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
@@ -328,3 +330,5 @@ void TextMemo::tellCaret()
                                                               int(shown_.shownOffset(selectionEnd()))));
     tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(shown_.shownOffset(model_.caret()))));
 }
+
+}  // namespace porlak

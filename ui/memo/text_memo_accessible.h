@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+namespace porlak {
+
 class TextMemo;
 
 // What screen readers see of the memo: an editable multi-line text whose characters,
@@ -53,3 +55,5 @@ private:
     // The piece of text of the given kind around offset.
     void unitAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const;
 };
+
+}  // namespace porlak

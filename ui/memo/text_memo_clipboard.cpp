@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+namespace porlak {
+
 namespace {
 
 using porlak::memo::TextTree;
@@ -108,3 +110,5 @@ void TextMemo::paste(QClipboard::Mode mode)
     if (!text.empty())
         replaceSelection(std::move(text), EditKind::Other);
 }
+
+}  // namespace porlak

@@ -1,9 +1,13 @@
 // Editing: what the view does around the model's edits and caret moves, and the keys.
 #include "text_memo.h"
 
+#include "encoded_size.h"
+
 #include <QKeyEvent>
 
 #include <algorithm>
+
+namespace porlak {
 
 using porlak::memo::Command;
 using porlak::memo::Motion;
@@ -33,6 +37,12 @@ void TextMemo::applied(const Edit& change, std::size_t line)
     shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line);
     tellChange(shown_change_, change);
+}
+
+std::uint64_t TextMemo::weigh(std::u16string_view text)
+{
+    static_assert(cp932::kMostBytesPerUnit <= kHeaviestUnit);
+    return cp932::encoded_size_bound(text);
 }
 
 std::uint64_t TextMemo::weigh(const TextTree& text) const
@@ -232,3 +242,5 @@ bool TextMemo::type(QKeyEvent* event)
     replaceSelection(text, EditKind::Typing);
     return true;
 }
+
+}  // namespace porlak

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+namespace porlak {
+
 namespace {
 
 // Lines up to this long are shaped whole; longer ones in segments of kSegment units, so a
@@ -587,3 +589,5 @@ void TextMemo::followTop(const LineEdit& at)
         top_ = {at.line, at.a};
     snapTop();
 }
+
+}  // namespace porlak

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace porlak {
+
 namespace {
 
 // Input methods see this much of the caret's line on each side.
@@ -81,3 +83,5 @@ QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
+
+}  // namespace porlak

@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+namespace porlak {
+
 void TextMemo::mousePressEvent(QMouseEvent* event)
 {
     // Text still being composed is typed before the caret moves away from it.
@@ -198,3 +200,5 @@ void TextMemo::dropEvent(QDropEvent* event)
     model_.select(at, at + (buffer_.size() - before));
     viewport()->update();
 }
+
+}  // namespace porlak

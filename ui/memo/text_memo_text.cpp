@@ -1,6 +1,8 @@
 // The text as Qt's layout draws it.
 #include "text_memo.h"
 
+namespace porlak {
+
 namespace {
 
 QString toQString(const std::u16string& text)
@@ -19,3 +21,5 @@ QString TextMemo::displayText(std::size_t from, std::size_t to) const
             c = QLatin1Char(' ');
     return text;
 }
+
+}  // namespace porlak
