@@ -143,6 +143,8 @@ private:
     // The wrapped row that holds the column, and the row by its index in the line.
     WrappedLine::Row wrappedRow(std::size_t line, std::size_t column);
     WrappedLine::Row wrappedRowByIndex(std::size_t line, std::int64_t index);
+    template <class Find>
+    WrappedLine::Row wrappedRowBy(std::size_t line, Find find);
     const LineSegments* segments(std::size_t line);
     bool nextRow(RowPos& pos);
     bool prevRow(RowPos& pos);

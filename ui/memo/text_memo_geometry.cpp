@@ -116,22 +116,29 @@ TextMemo::WrappedLine& TextMemo::wrapped(std::size_t line, const LineText& text)
     return it->second;
 }
 
-TextMemo::WrappedLine::Row TextMemo::wrappedRow(std::size_t line, std::size_t column)
+template <class Find>
+TextMemo::WrappedLine::Row TextMemo::wrappedRowBy(std::size_t line, Find find)
 {
     LineText text = lineText(line);
     WrappedLine& rows = wrapped(line, text);
-    WrappedLine::Row row = rows.rowAt(column, text, wrapMeasure());
+    WrappedLine::Row row = find(rows, text);
+    // Wrapping a block for the row may have changed the line's count.
     buffer_.setRows(line, rows.rowCount());
     return row;
 }
 
+TextMemo::WrappedLine::Row TextMemo::wrappedRow(std::size_t line, std::size_t column)
+{
+    return wrappedRowBy(line, [&](WrappedLine& rows, const LineText& text) {
+        return rows.rowAt(column, text, wrapMeasure());
+    });
+}
+
 TextMemo::WrappedLine::Row TextMemo::wrappedRowByIndex(std::size_t line, std::int64_t index)
 {
-    LineText text = lineText(line);
-    WrappedLine& rows = wrapped(line, text);
-    WrappedLine::Row row = rows.rowByIndex(index, text, wrapMeasure());
-    buffer_.setRows(line, rows.rowCount());
-    return row;
+    return wrappedRowBy(line, [&](WrappedLine& rows, const LineText& text) {
+        return rows.rowByIndex(index, text, wrapMeasure());
+    });
 }
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)

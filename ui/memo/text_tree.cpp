@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <numeric>
 #include <thread>
 
 #ifdef __SSE2__
@@ -398,6 +399,40 @@ void readNode(const Node* n, std::uint64_t base, std::uint64_t from, std::uint64
     }
 }
 
+// The piece that holds the k-th break (counting from 1) and the break's index in it,
+// with the units and rows of all the text before the piece.
+struct BreakAt {
+    const Node* node;
+    std::size_t index;
+    std::uint64_t units_before = 0;
+    std::int64_t rows_before = 0;
+};
+
+BreakAt findBreak(const Node* n, std::size_t k)
+{
+    BreakAt at{n, 0};
+    while (true) {
+        std::uint64_t left_breaks = breaksOf(n->left);
+        if (k <= left_breaks) {
+            n = n->left.get();
+            continue;
+        }
+        k -= std::size_t(left_breaks);
+        at.units_before += unitsOf(n->left);
+        at.rows_before += rowsOf(n->left);
+        const Piece& piece = *n->piece;
+        if (k <= piece.breaks.size()) {
+            at.node = n;
+            at.index = k - 1;
+            return at;
+        }
+        k -= piece.breaks.size();
+        at.units_before += piece.length;
+        at.rows_before += piece.rowCount();
+        n = n->right.get();
+    }
+}
+
 }  // namespace
 
 TextTree::TextTree() = default;
@@ -496,25 +531,9 @@ std::size_t TextTree::lineCount() const
 
 std::size_t TextTree::breakPosition(std::size_t k) const
 {
-    // The k-th break, counting from 1.
     assert(k >= 1 && k <= breaksOf(root_));
-    const Node* n = root_.get();
-    std::uint64_t base = 0;
-    while (true) {
-        std::uint64_t left_breaks = breaksOf(n->left);
-        if (k <= left_breaks) {
-            n = n->left.get();
-            continue;
-        }
-        k -= std::size_t(left_breaks);
-        base += unitsOf(n->left);
-        const auto& breaks = n->piece->breaks;
-        if (k <= breaks.size())
-            return std::size_t(base + breaks[k - 1]);
-        k -= breaks.size();
-        base += n->piece->length;
-        n = n->right.get();
-    }
+    BreakAt at = findBreak(root_.get(), k);
+    return std::size_t(at.units_before + at.node->piece->breaks[at.index]);
 }
 
 std::size_t TextTree::lineStart(std::size_t line) const
@@ -830,20 +849,8 @@ std::int64_t TextTree::rows(std::size_t line) const
         return 1;
     if (line + 1 >= lineCount())
         return last_rows_;
-    std::size_t k = line + 1;
-    const Node* n = root_.get();
-    while (true) {
-        std::uint64_t left_breaks = breaksOf(n->left);
-        if (k <= left_breaks) {
-            n = n->left.get();
-            continue;
-        }
-        k -= std::size_t(left_breaks);
-        if (k <= n->piece->breaks.size())
-            return n->piece->rows[k - 1];
-        k -= n->piece->breaks.size();
-        n = n->right.get();
-    }
+    BreakAt at = findBreak(root_.get(), line + 1);
+    return at.node->piece->rows[at.index];
 }
 
 void TextTree::setRows(std::size_t line, std::int64_t rows)
@@ -879,28 +886,12 @@ std::int64_t TextTree::rowsBefore(std::size_t line) const
 {
     if (epoch_ == 0)
         return std::int64_t(line);
-    std::size_t k = line;
-    std::int64_t rows = 0;
-    const Node* n = root_.get();
-    while (n && k > 0) {
-        std::uint64_t left_breaks = breaksOf(n->left);
-        if (k <= left_breaks) {
-            n = n->left.get();
-            continue;
-        }
-        k -= std::size_t(left_breaks);
-        rows += rowsOf(n->left);
-        const Piece& piece = *n->piece;
-        if (k <= piece.breaks.size()) {
-            for (std::size_t i = 0; i < k; ++i)
-                rows += piece.rows[i];
-            return rows;
-        }
-        k -= piece.breaks.size();
-        rows += piece.rowCount();
-        n = n->right.get();
-    }
-    return rows;
+    if (line == 0)
+        return 0;
+    // The rows of the lines that the first `line` breaks end.
+    BreakAt at = findBreak(root_.get(), line);
+    const auto& rows = at.node->piece->rows;
+    return at.rows_before + std::accumulate(rows.begin(), rows.begin() + std::ptrdiff_t(at.index) + 1, std::int64_t(0));
 }
 
 std::int64_t TextTree::totalRows() const
