@@ -6,6 +6,7 @@
 // Baselines measured in the same run: reading and decoding each file (load_memo_text),
 // and QPlainTextEdit fed the same decoded text. Each case of the plain widget is stopped
 // after --plain-limit seconds (60 by default); what it did not reach shows as "> 60 s".
+#include "best_time.h"
 #include "cp932.h"
 #include "memo_text.h"
 #include "text_memo.h"
@@ -356,13 +357,7 @@ void editingSuite(Editor& editor, int presses)
 
 void runDecode(const fs::path& file)
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto start = Clock::now();
-        std::u16string text = load(file);
-        best = std::min(best, secondsSince(start));
-    }
-    report("decode_s", best);
+    report("decode_s", porlak::bench::best_seconds([&] { std::u16string text = load(file); }));
 }
 
 // Load and first paint, memory, key presses at the end and in the middle, style switches.
