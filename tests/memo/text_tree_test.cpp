@@ -126,10 +126,12 @@ TEST(TextTree, RandomEditsMatchAPlainString)
         } else {
             // A range taken out (or copied) and put back elsewhere, sharing its pieces.
             std::size_t length = std::min(model.size() - pos, editLength(random));
-            TextTree part = kind == 3 ? tree.extract(pos, length) : tree.copy(pos, length);
+            TextTree part = tree.copy(pos, length);
             std::u16string text = model.substr(pos, length);
-            if (kind == 3)
+            if (kind == 3) {
+                tree.remove(pos, length);
                 model.erase(pos, length);
+            }
             ASSERT_EQ(part.text(), text);
             std::size_t to = random() % (model.size() + 1);
             tree.insert(to, part);
@@ -200,7 +202,8 @@ TEST(TextTree, RowsOfUntouchedLinesSurviveEditsAndSumUp)
         std::size_t length = std::min(tree.size() - pos, editLength(random));
         std::size_t first = tree.lineOf(pos), last = tree.lineOf(pos + length);
         std::u16string inserted = randomText(random, random() % 3 == 0 ? editLength(random) : 0);
-        TextTree removed = tree.extract(pos, length);
+        TextTree removed = tree.copy(pos, length);
+        tree.remove(pos, length);
         if (random() % 2 && !removed.empty())
             tree.insert(pos, removed);  // comes back with the rows it had
         else

@@ -803,13 +803,6 @@ TextTree TextTree::copy(std::size_t pos, std::size_t length) const
     return out;
 }
 
-TextTree TextTree::extract(std::size_t pos, std::size_t length)
-{
-    TextTree out = copy(pos, length);
-    remove(pos, length);
-    return out;
-}
-
 void TextTree::trackRows(double units_per_row)
 {
     units_per_row_ = std::max(units_per_row, 1e-9);

@@ -61,15 +61,12 @@ public:
     void remove(std::size_t pos, std::size_t length);
     // The text of the range as a tree of its own, sharing this one's pieces.
     TextTree copy(std::size_t pos, std::size_t length) const;
-    // Removes the range and gives it back.
-    TextTree extract(std::size_t pos, std::size_t length);
 
     // Starts tracking rows, every line guessed at ceil(length / units_per_row) rows (at
     // least one); O(lines). Lines inserted later are guessed the same way.
     void trackRows(double units_per_row);
     // Every line is one row again.
     void untrackRows();
-    bool tracksRows() const { return epoch_ != 0; }
     // The units a row was guessed to hold, or 0 while rows are not tracked.
     double unitsPerRow() const { return units_per_row_; }
     std::int64_t rows(std::size_t line) const;
