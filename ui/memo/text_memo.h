@@ -21,6 +21,7 @@
 class QAccessibleEvent;
 class QTextLayout;
 class QMimeData;
+class QMouseEvent;
 
 namespace porlak::memo {
 class AdvanceTable;
@@ -143,6 +144,13 @@ private:
     // Units of the text (text_memo_text.cpp).
     std::size_t nextCluster(std::size_t pos) const;
     std::size_t prevCluster(std::size_t pos) const;
+    // A piece of a line around a position, cut only between characters.
+    struct LineWindow {
+        std::size_t from;
+        std::u16string text;
+    };
+    LineWindow lineWindow(std::size_t pos, std::size_t reach) const;
+    // Words as the memo's word rule finds them (word_rule.h).
     std::size_t wordEdge(std::size_t pos, bool forward) const;
     void wordAt(std::size_t pos, std::size_t* from, std::size_t* to) const;
     QString displayText(std::size_t from, std::size_t to) const;
@@ -178,6 +186,9 @@ private:
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
+    bool isTripleClick(const QMouseEvent* event);
+    void selectLine(std::size_t pos);
+    std::size_t characterAt(QPoint point);
 
     porlak::memo::TextBuffer buffer_;
     porlak::memo::UndoStack undo_;
@@ -204,6 +215,12 @@ private:
     bool caret_shown_ = true;
     QBasicTimer blink_;
 
+    struct DoubleClick {
+        bool armed = false;
+        std::uint64_t time = 0;
+        QPoint point;
+    };
+    DoubleClick double_click_;
     bool click_pending_ = false;
     bool selecting_ = false;
     bool drag_pending_ = false;

@@ -32,6 +32,10 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     click_pending_ = true;
+    if (isTripleClick(event)) {
+        selectLine(positionAt(point));
+        return;
+    }
     bool after_row = false;
     std::size_t at = positionAt(point, &after_row);
     bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -86,11 +90,43 @@ void TextMemo::mouseDoubleClickEvent(QMouseEvent* event)
         mousePressEvent(event);
         return;
     }
+    QPoint point = event->position().toPoint();
     std::size_t from, to;
-    wordAt(positionAt(event->position().toPoint()), &from, &to);
+    wordAt(characterAt(point), &from, &to);
     anchor_ = from;
     setCaret(to, true);
     publishSelection();
+    double_click_ = {true, event->timestamp(), point};
+}
+
+bool TextMemo::isTripleClick(const QMouseEvent* event)
+{
+    // A third click soon after a double click, where it was.
+    bool triple = double_click_.armed &&
+                  event->timestamp() - double_click_.time < std::uint64_t(QApplication::doubleClickInterval()) &&
+                  (event->position().toPoint() - double_click_.point).manhattanLength() < QApplication::startDragDistance();
+    double_click_.armed = false;
+    return triple;
+}
+
+void TextMemo::selectLine(std::size_t pos)
+{
+    // The whole line with its break, so it can be moved or copied as a line.
+    std::size_t line = buffer_.lineOf(pos);
+    anchor_ = buffer_.lineStart(line);
+    setCaret(line + 1 < buffer_.lineCount() ? buffer_.lineStart(line + 1) : buffer_.lineEnd(line), true);
+    publishSelection();
+}
+
+std::size_t TextMemo::characterAt(QPoint point)
+{
+    // positionAt gives the nearest caret stop; the character hit is the one under the point.
+    bool after_row = false;
+    std::size_t at = positionAt(point, &after_row);
+    std::size_t line_start = buffer_.lineStart(buffer_.lineOf(at));
+    if (at > line_start && (after_row || point.x() - margin_ + h_offset_ < xIn(rowPosOf(at), at)))
+        at = prevCluster(at);
+    return at;
 }
 
 void TextMemo::contextMenuEvent(QContextMenuEvent* event)
