@@ -83,12 +83,8 @@ protected:
         }
     }
 
-    std::size_t caret() const { return std::size_t(memo->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong()); }
-    std::size_t anchor() const
-    {
-        return caret() - std::size_t(memo->inputMethodQuery(Qt::ImCursorPosition).toLongLong()) +
-               std::size_t(memo->inputMethodQuery(Qt::ImAnchorPosition).toLongLong());
-    }
+    std::size_t caret() const { return memo->caretPosition(); }
+    std::size_t anchor() const { return memo->anchorPosition(); }
 
     // The text with the caret as "|" and, when something is selected, its other end as "[".
     QString state() const

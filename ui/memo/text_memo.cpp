@@ -37,10 +37,7 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
-    if (!preedit_.isEmpty()) {
-        preedit_.clear();
-        QGuiApplication::inputMethod()->reset();
-    }
+    abandonComposition();
     buffer_.assign(std::move(text));
     caret_ = anchor_ = 0;
     desired_x_ = -1;
@@ -121,86 +118,56 @@ void TextMemo::paintEvent(QPaintEvent*)
     selected.setBackground(colours.brush(QPalette::Highlight));
     selected.setForeground(colours.brush(QPalette::HighlightedText));
     std::size_t sel_from = selectionStart(), sel_to = selectionEnd();
-    bool show_caret = hasFocus() && caret_shown_ && preedit_.isEmpty();
+    bool show_caret = hasFocus() && caret_shown_ && (!composing() || preedit_cursor_shown_);
     qreal left = margin_ - h_offset_;
     qreal view_from = h_offset_ - margin_, view_to = view_from + viewport()->width();
     qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
-    QPointF caret_point(-1, -1);
     RowPos caret_row = caretRow();
-    bool caret_marked = show_caret || !preedit_.isEmpty();
-
-    // Text being composed by an input method shows at the caret and pushes the rest of
-    // the caret's row aside, as far as it is wide.
-    std::unique_ptr<QTextLayout> preedit;
-    qreal preedit_width = 0;
-    if (!preedit_.isEmpty()) {
-        preedit = std::make_unique<QTextLayout>(preedit_, font(), viewport());
-        preedit->beginLayout();
-        QTextLine line = preedit->createLine();
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        preedit->endLayout();
-        preedit_width = line.naturalTextWidth();
-    }
+    std::uint32_t caret_column = caretColumn();
 
     RowPos row = top_;
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
         std::size_t line_start = buffer_.lineStart(row.line);
-        std::size_t line_length = buffer_.lineLength(row.line);
+        std::size_t line_end = buffer_.lineEnd(row.line);
+        auto shown_length = std::uint32_t(shownLength(row.line));
+        // The selection in this line, in columns as shown.
+        std::uint32_t sel_start_column = 0, sel_end_column = 0;
+        if (sel_from < sel_to && sel_from <= line_end && sel_to >= line_start) {
+            sel_start_column = shownColumn(row.line, std::max(sel_from, line_start));
+            sel_end_column = shownColumn(row.line, std::min(sel_to, line_end));
+        }
+        std::uint32_t drop_column = drop_pos_ >= line_start && drop_pos_ <= line_end
+                                        ? shownColumn(row.line, drop_pos_)
+                                        : UINT32_MAX;
         std::vector<Run> runs = runsOf(row, view_from, view_to);
         const bool caret_row_here = row.line == caret_row.line && row.row == caret_row.row;
-        qreal shift = 0;  // how far the pre-edit pushes this run
         for (const Run& run : runs) {
             std::shared_ptr<QTextLayout> layout = layoutOf(run);
-            QList<QTextLayout::FormatRange> ranges;
-            std::size_t from = std::max(sel_from, line_start + run.start);
-            std::size_t to = std::min(sel_to, line_start + run.end);
+            QList<QTextLayout::FormatRange> ranges = compositionFormats(row.line, run);
+            std::uint32_t from = std::max(sel_start_column, run.start);
+            std::uint32_t to = std::min(sel_end_column, run.end);
             if (from < to)
-                ranges.append({int(from - line_start - run.start), int(to - from), selected});
+                ranges.append({int(from - run.start), int(to - from), selected});
             QPointF at(left + run.x, y);
+            layout->draw(&painter, at, ranges);
 
-            std::size_t column = caret_ - line_start;
-            bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
-            if (caret_here && caret_marked)
-                caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
-            if (caret_here && preedit) {
-                // The run in two parts: up to the caret, and after it moved right.
-                qreal split = caret_point.x();
-                painter.save();
-                painter.setClipRect(QRectF(0, y, split, line_height_));
-                layout->draw(&painter, at, ranges);
-                painter.restore();
-                shift = preedit_width;
-                painter.save();
-                painter.setClipRect(QRectF(split + shift, y, viewport()->width(), line_height_));
-                layout->draw(&painter, at + QPointF(shift, 0), ranges);
-                painter.restore();
-            } else {
-                layout->draw(&painter, at + QPointF(shift, 0), ranges);
-            }
+            bool caret_here = caret_row_here && caret_column >= run.start &&
+                              (caret_column < run.end || &run == &runs.back());
             if (caret_here && show_caret)
-                layout->drawCursor(&painter, at, int(column - run.start), 1);
-            if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
-                (drop_pos_ < line_start + run.end || run.end == line_length))
-                layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
+                layout->drawCursor(&painter, at, int(caret_column - run.start), 1);
+            if (drop_column >= run.start && drop_column <= run.end &&
+                (drop_column < run.end || run.end == shown_length))
+                layout->drawCursor(&painter, at, int(drop_column - run.start), 2);
         }
         // A selected line break shows as a selected space after the line.
-        std::size_t line_end = line_start + line_length;
-        if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
+        if (!runs.empty() && runs.back().end == shown_length && line_end >= sel_from && line_end < sel_to &&
             line_end < buffer_.size()) {
             std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
-            qreal x = left + runs.back().x + shift + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
+            qreal x = left + runs.back().x + last->lineAt(0).cursorToX(int(shown_length - runs.back().start));
             painter.fillRect(QRectF(x, y, space, line_height_), colours.brush(QPalette::Highlight));
         }
         if (!nextRow(row))
             break;
-    }
-
-    if (preedit && caret_point.x() >= 0) {
-        QRectF box(caret_point, QSizeF(preedit_width + 1, line_height_));
-        preedit->draw(&painter, caret_point);
-        painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
-        if (hasFocus())
-            preedit->drawCursor(&painter, caret_point, preedit_cursor_, 1);
     }
     updateScrollBars();
 }
@@ -214,6 +181,7 @@ void TextMemo::resizeEvent(QResizeEvent* event)
         top_ = {top.line, 0};
     }
     updateScrollBars();
+    tellInputMethod();
 }
 
 void TextMemo::changeEvent(QEvent* event)

@@ -48,6 +48,7 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 
 void TextMemo::apply(const Edit& change)
 {
+    abandonComposition();
     std::size_t line = buffer_.lineOf(change.pos);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
@@ -147,6 +148,7 @@ void TextMemo::redo()
 
 void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
 {
+    abandonComposition();
     caret_ = std::min(pos, buffer_.size());
     caret_after_row_ = after_row;
     if (!keep_anchor)

@@ -22,14 +22,13 @@ QString toQString(const std::u16string& text)
 
 }  // namespace
 
-QString TextMemo::displayText(std::size_t from, std::size_t to) const
+void TextMemo::showAsOneLine(QString& text)
 {
-    QString text = toQString(buffer_.slice(from, to - from));
     // Qt's layout would end a line at these; in the memo they are characters of the line.
     for (QChar& c : text)
-        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
-    return text;
 }
 
 std::size_t TextMemo::nextCluster(std::size_t pos) const
