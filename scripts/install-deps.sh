@@ -12,6 +12,8 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.
   packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
+  # A real input method for the Japanese-input window test, on a private session bus.
+  packages+=(ibus ibus-anthy dbus-daemon dbus-bin libglib2.0-bin)
 fi
 
 missing=()

@@ -37,6 +37,11 @@ const WordCase kWordCases[] = {
     {u"a\uFFFD\uFE00\uFFFD\uFE01b", "Right C-Right", u"a\uFFFD\uFE00|\uFFFD\uFE01b"},
 };
 
+void PrintTo(const WordCase& c, std::ostream* out)
+{
+    *out << c.keys;
+}
+
 class WordKeys : public MemoTest, public testing::WithParamInterface<WordCase> {};
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at, std::uint64_t time)

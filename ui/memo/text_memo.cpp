@@ -99,6 +99,14 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
     }
     emit keyDown();
     caret_shown_ = true;
+    // A key the input method lets through while it composes (it answers keys in turn, so
+    // one pressed before the composition began may come after it) is meant for the text:
+    // what is composed is typed first, as a click does.
+    bool modifier_alone = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
+                          event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta ||
+                          event->key() == Qt::Key_AltGr;
+    if (composing() && !modifier_alone)
+        QGuiApplication::inputMethod()->commit();
     if (handleKey(event))
         event->accept();
     else
