@@ -6,8 +6,11 @@ class QListView;
 
 namespace porlak {
 
+// How high a browser list's entries are.
+constexpr int kBrowserItemHeight = 16;
+
 // Gives a browser list its common settings: one selected entry, no editing, entries
-// 16 pixels high with their glyphs, drawn by ListItemDelegate.
+// kBrowserItemHeight pixels high with their glyphs, drawn by ListItemDelegate.
 void set_up_browser_list(QListView* list);
 
 // Draws the browser's list entries at a fixed height, each shifted right by its
