@@ -1,5 +1,7 @@
 #include "visible_focus_style.h"
 
+#include <QAbstractItemView>
+#include <QPainter>
 #include <QStyleOption>
 
 namespace porlak {
@@ -38,6 +40,16 @@ void VisibleFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOpti
 {
     KeyboardFocus focus(option);
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // A list with the focus is outlined as a focused drive box is; the mark on its current
+    // entry alone is hard to see on a picked entry's colour.
+    if (element == PE_Frame && option && (option->state & State_HasFocus) &&
+        qobject_cast<const QAbstractItemView*>(widget)) {
+        painter->save();
+        painter->setPen(option->palette.color(QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 }
 
 void VisibleFocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

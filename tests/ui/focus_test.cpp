@@ -35,10 +35,11 @@ TEST_F(FocusTest, EveryBrowserControlShowsItsFocus)
     const struct {
         const char* name;
         QWidget* control;
+        bool outlined;  // a list's frame takes the highlight colour
     } controls[] = {
-        {"drive box", window_->DriveComboBox},
-        {"folder list", window_->DirectoryListBox},
-        {"file list with nothing picked", window_->FileListBox},
+        {"drive box", window_->DriveComboBox, false},
+        {"folder list", window_->DirectoryListBox, true},
+        {"file list with nothing picked", window_->FileListBox, true},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -47,6 +48,12 @@ TEST_F(FocusTest, EveryBrowserControlShowsItsFocus)
         window_->Memo_main->setFocus(Qt::MouseFocusReason);
         QImage unfocused = look(c.control);
         EXPECT_TRUE(focused != unfocused) << "looks the same without the focus";
+        if (c.outlined) {
+            const QColor highlight = c.control->palette().color(QPalette::Highlight);
+            QPoint left_edge(0, focused.height() / 2);
+            EXPECT_EQ(focused.pixelColor(left_edge), highlight);
+            EXPECT_NE(unfocused.pixelColor(left_edge), highlight);
+        }
     }
     window_->DriveComboBox->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(look(window_->DriveComboBox) == drive_box_at_start) << "at start it shows the same mark";
