@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
   libgtest-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
+  qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
   # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.

@@ -1,6 +1,7 @@
 #include "porlak_application.h"
 
 #include "default_failure_handler.h"
+#include "translations.h"
 #include "visible_focus_style.h"
 
 #include <QStyle>
@@ -12,6 +13,7 @@ namespace porlak {
 PorlakApplication::PorlakApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setStyle(new VisibleFocusStyle(style()->name()));
+    install_translations(*this);
 }
 
 bool PorlakApplication::notify(QObject* receiver, QEvent* event)

@@ -137,16 +137,18 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
         item->setShortcut(key);
         item->setEnabled(enabled);
     };
+    // The words of Qt's own text widgets, so Qt's translations carry them.
+    auto text = [](const char* source) { return QCoreApplication::translate("QWidgetTextControl", source); };
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    add(tr("&Undo"), QKeySequence::Undo, undo_.canUndo(), [this] { undo(); });
-    add(tr("&Redo"), QKeySequence::Redo, undo_.canRedo(), [this] { redo(); });
+    add(text("&Undo"), QKeySequence::Undo, undo_.canUndo(), [this] { undo(); });
+    add(text("&Redo"), QKeySequence::Redo, undo_.canRedo(), [this] { redo(); });
     menu.addSeparator();
-    add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
-    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
-    add(tr("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(QClipboard::Clipboard); });
-    add(tr("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
+    add(text("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+    add(text("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+    add(text("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(QClipboard::Clipboard); });
+    add(text("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
     menu.addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
+    add(text("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         QRect caret = rectOf(caret_);
