@@ -154,8 +154,7 @@ protected:
     }
     // Where a character of the composition is, typed after "ab".
     int left(int index) const { return 4 + QFontMetrics(memo->font()).horizontalAdvance("ab" + kReading.left(index)); }
-    static int count(const QImage& image, int from_x, int to_x, int from_y, int to_y,
-                     const std::function<bool(int, int)>& hit)
+    static int count(int from_x, int to_x, int from_y, int to_y, const std::function<bool(int, int)>& hit)
     {
         int n = 0;
         for (int y = from_y; y < to_y; ++y)
@@ -190,17 +189,17 @@ TEST_P(DrawTable, DrawsTheFormatsTheInputMethodSends)
     for (int i = 0; i < kReading.size(); ++i) {
         SCOPED_TRACE(testing::Message() << c.name << ", character " << i);
         int from = left(i) + 1, to = left(i + 1) - 1;
-        int clause_pixels = count(composing, from, to, 4, bottom,
+        int clause_pixels = count(from, to, 4, bottom,
                                   [&](int x, int y) { return QColor(composing.pixel(x, y)) == kClause; });
         bool highlighted = i >= c.highlighted_from && i < c.highlighted_to;
         EXPECT_EQ(clause_pixels > (to - from) * line_height / 4, highlighted) << clause_pixels << " clause pixels";
         if (highlighted)
             continue;
-        int changed_below = count(composing, from, to, band, bottom,
+        int changed_below = count(from, to, band, bottom,
                                   [&](int x, int y) { return composing.pixel(x, y) != typed.pixel(x, y); });
         bool underlined = i >= c.underlined_from && i < c.underlined_to;
         EXPECT_EQ(changed_below > 0, underlined) << changed_below << " pixels differ below the characters";
-        int changed_above = count(composing, from, to, 4, band,
+        int changed_above = count(from, to, 4, band,
                                   [&](int x, int y) { return composing.pixel(x, y) != typed.pixel(x, y); });
         EXPECT_EQ(changed_above, 0) << "the characters themselves look typed";
     }
@@ -450,6 +449,7 @@ TEST_F(MemoTest, TellsTheInputMethodOfEveryMove)
         {"a commit", [&] { send(*memo, QString(), {}, kReading); }},
         {"scrolling", [&] { memo->verticalScrollBar()->setValue(40); }},
         {"a new size", [&] { memo->resize(300, 180); QApplication::processEvents(); }},
+        {"a new text", [&] { memo->setMemoText(u"other"); }},
     };
     for (const auto& step : steps) {
         int before = int(moved.count());

@@ -67,6 +67,7 @@ void TextMemo::resetGeometry()
     top_.row = 0;
     updateScrollBars();
     viewport()->update();
+    tellInputMethod();
 }
 
 const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
