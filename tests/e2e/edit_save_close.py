@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, wait_for
+from x_session import TestFailure, XSession, check, wait_for
 
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates of the controls in the window as it first opens (737 x 460).
@@ -27,10 +27,6 @@ TYPED_TEXT = "added line"
 PASTED_TEXT = "追加ソ表"
 SAVED_TEXT = ORIGINAL_TEXT + TYPED_TEXT + "\n" + PASTED_TEXT
 
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def icon_red_share(cardinals):
@@ -66,17 +62,6 @@ def check_window_placement(x, window):
           f"window is not centred: its centre is off by {off_x:+.0f}, {off_y:+.0f}")
 
 
-def click(x, window, point):
-    x.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
-
-
-def activate(x, window):
-    def active():
-        if x.active_window() == window:
-            return True
-        x.run(["xdotool", "windowactivate", str(window)])
-        return False
-    wait_for(f"window {window} to take the focus", 10, active)
 
 
 def run(porlak, screenshot):
@@ -108,8 +93,8 @@ def run(porlak, screenshot):
             share = icon_red_share(x.cardinals(window, "_NET_WM_ICON"))
             check(share > 0.05, f"window icon is not porlak's (seal red share {share:.3f})")
 
-            click(x, window, FIRST_FILE_ROW)
-            click(x, window, MEMO_POINT)
+            x.click(window, FIRST_FILE_ROW)
+            x.click(window, MEMO_POINT)
             x.xdotool("key", "ctrl+a", "ctrl+c")
             shown = wait_for("the memo's text on the clipboard", 10, x.clipboard)
             check(shown.replace("\r\n", "\n") == ORIGINAL_TEXT,
@@ -129,9 +114,9 @@ def run(porlak, screenshot):
                 check(f.read() == original, "the file changed before the question was answered")
             x.screenshot(screenshot)
             # The question is modal: a click and a key aimed at the memo must not reach it.
-            click(x, window, MEMO_POINT)
+            x.click(window, MEMO_POINT)
             x.xdotool("type", "Z")
-            activate(x, box[0])
+            x.activate(box[0])
             x.xdotool("key", "Return")
 
             try:

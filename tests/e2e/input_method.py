@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, wait_for
+from x_session import TestFailure, XSession, check, wait_for
 
 SKIP = 77
 SCREEN_W, SCREEN_H = 1024, 768
@@ -38,10 +38,6 @@ CONVERTED = "日本語"             # anthy's first candidate for にほんご
 class Skip(Exception):
     pass
 
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def ibus_names(x):
@@ -185,18 +181,6 @@ def type_keys(x, text):
     time.sleep(PACE)
 
 
-def activate(x, window):
-    """Gives the window the keyboard; ibus's own windows come up beside it at start."""
-    def active():
-        if x.active_window() == window:
-            return True
-        x.run(["xdotool", "windowactivate", str(window)])
-        return False
-    wait_for(f"window {window} to take the focus", 10, active)
-
-
-def click(x, window, point):
-    x.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
 
 
 def wait_for_kana(x):
@@ -255,9 +239,9 @@ def run(porlak, screenshot):
             origin = client_origin(x, window)
             memo_area = (origin[0] + MEMO[0] + 2, origin[1] + MEMO[1] + 2, MEMO[2] - 24, MEMO[3] - 24)
 
-            activate(x, window)
-            click(x, window, FIRST_FILE_ROW)
-            click(x, window, MEMO_POINT)
+            x.activate(window)
+            x.click(window, FIRST_FILE_ROW)
+            x.click(window, MEMO_POINT)
             press(x, "End")
             wait_for_kana(x)
 
@@ -278,8 +262,8 @@ def run(porlak, screenshot):
             press(x, "Return")   # typed as it reads
 
             # Item "3": wrapping. A reading longer than a row wraps into the next one.
-            click(x, window, ITEM_3)
-            click(x, window, MEMO_POINT)
+            x.click(window, ITEM_3)
+            x.click(window, MEMO_POINT)
             press(x, "ctrl+End")
             before = screen_pixels(x)
             type_keys(x, READING_KEYS * 12)
@@ -294,7 +278,7 @@ def run(porlak, screenshot):
 
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
             box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
-            activate(x, box[0])
+            x.activate(box[0])
             press(x, "Return")
             try:
                 code = app.wait(10)

@@ -12,16 +12,12 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, wait_for
+from x_session import TestFailure, XSession, check, wait_for
 
 SCREEN_W, SCREEN_H = 1280, 1024
 FORM_W, FORM_H = 737, 460
 SCALES = ("1", "1.25", "1.5", "2")
 
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def placement(x, window):

@@ -26,6 +26,11 @@ def require_tools():
                           + " (run scripts/install-deps.sh --test)")
 
 
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
 def wait_for(what, seconds, probe):
     """Calls probe until it returns something truthy; returns that value."""
     deadline = time.monotonic() + seconds
@@ -145,6 +150,19 @@ class XSession:
             if sep:
                 info[key] = value
         return info
+
+    def click(self, window, point):
+        """A left click at a point of a window's client area."""
+        self.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
+
+    def activate(self, window):
+        """Gives a window the keyboard and waits until it has it."""
+        def active():
+            if self.active_window() == window:
+                return True
+            self.run(["xdotool", "windowactivate", str(window)])
+            return False
+        wait_for(f"window {window} to take the focus", 10, active)
 
     def active_window(self):
         out = self.run(["xdotool", "getactivewindow"]).strip()

@@ -101,3 +101,17 @@ protected:
 
     std::unique_ptr<TextMemo> memo;
 };
+
+// Keys pressed on a text and what comes of it; a table of these runs through KeyTable.
+struct KeyCase {
+    const char16_t* text;
+    const char* keys;          // as MemoTest::keys takes them
+    const char16_t* expected;  // "|" the caret, "[" the other end of the selection
+};
+
+inline void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.keys;
+}
+
+class KeyTable : public MemoTest, public testing::WithParamInterface<KeyCase> {};

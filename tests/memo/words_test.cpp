@@ -4,13 +4,8 @@
 
 namespace {
 
-struct WordCase {
-    const char16_t* text;
-    const char* keys;
-    const char16_t* expected;  // "|" the caret, "[" the other end of the selection
-};
-
-const WordCase kWordCases[] = {
+// Ctrl with the arrows, Backspace and Delete, word by word.
+const KeyCase kWordCases[] = {
     {u"「ニャーニャー泣いていた事だけは記憶している。」", "C-End C-BS",
      u"「ニャーニャー泣いていた事だけは記憶している。|"},
     {u"「ニャーニャー泣いていた事だけは記憶している。」", "C-End C-BS C-BS C-BS",
@@ -37,13 +32,6 @@ const WordCase kWordCases[] = {
     {u"a\uFFFD\uFE00\uFFFD\uFE01b", "Right C-Right", u"a\uFFFD\uFE00|\uFFFD\uFE01b"},
 };
 
-void PrintTo(const WordCase& c, std::ostream* out)
-{
-    *out << c.keys;
-}
-
-class WordKeys : public MemoTest, public testing::WithParamInterface<WordCase> {};
-
 void mouse(QWidget* target, QEvent::Type type, QPoint at, std::uint64_t time)
 {
     Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
@@ -54,15 +42,7 @@ void mouse(QWidget* target, QEvent::Type type, QPoint at, std::uint64_t time)
 
 }  // namespace
 
-TEST_P(WordKeys, FollowTheWordRule)
-{
-    const WordCase& c = GetParam();
-    memo->setMemoText(c.text);
-    keys(QString::fromLatin1(c.keys));
-    EXPECT_EQ(state(), QString::fromStdU16String(c.expected)) << c.keys;
-}
-
-INSTANTIATE_TEST_SUITE_P(Memo, WordKeys, testing::ValuesIn(kWordCases));
+INSTANTIATE_TEST_SUITE_P(Words, KeyTable, testing::ValuesIn(kWordCases));
 
 class ClickTest : public MemoTest {
 protected:
