@@ -7,12 +7,11 @@ usage: edit_save_close.py PORLAK_BINARY SCREENSHOT_PNG"""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, wait_for
+from x_session import TestFailure, XSession, check, ended_cleanly, wait_for
 
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates of the controls in the window as it first opens (737 x 460).
@@ -119,11 +118,7 @@ def run(porlak, screenshot):
             x.activate(box[0])
             x.xdotool("key", "Return")
 
-            try:
-                code = app.wait(10)
-            except subprocess.TimeoutExpired:
-                raise TestFailure("porlak still runs 10 s after OK to the save question")
-            check(code == 0, f"porlak ended with exit code {code}")
+            ended_cleanly(app, "OK to the save question")
 
         with open(path, "rb") as f:
             saved = f.read()

@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, wait_for
+from x_session import TestFailure, XSession, check, ended_cleanly, wait_for
 
 SKIP = 77
 SCREEN_W, SCREEN_H = 1024, 768
@@ -280,11 +280,7 @@ def run(porlak, screenshot):
             box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
             x.activate(box[0])
             press(x, "Return")
-            try:
-                code = app.wait(10)
-            except subprocess.TimeoutExpired:
-                raise TestFailure("porlak still runs 10 s after OK to the save question")
-            check(code == 0, f"porlak ended with exit code {code}")
+            ended_cleanly(app, "OK to the save question")
 
         with open(path, "rb") as f:
             saved = f.read()

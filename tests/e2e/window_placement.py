@@ -7,12 +7,11 @@ usage: window_placement.py PORLAK_BINARY"""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, wait_for
+from x_session import TestFailure, XSession, check, ended_cleanly, wait_for
 
 SCREEN_W, SCREEN_H = 1280, 1024
 FORM_W, FORM_H = 737, 460
@@ -76,10 +75,7 @@ def run(porlak):
                 check(abs(off_x) <= 8 and abs(off_y) <= 8,
                       f"scale {scale}: the window is not centred: off by {off_x:+.0f}, {off_y:+.0f}")
                 x.run(["wmctrl", "-i", "-c", str(window)], check=True)
-                try:
-                    app.wait(10)
-                except subprocess.TimeoutExpired:
-                    raise TestFailure(f"scale {scale}: porlak did not end when its window was closed")
+                ended_cleanly(app, f"its window was closed at scale {scale}")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -43,6 +43,15 @@ def wait_for(what, seconds, probe):
         time.sleep(POLL_SECONDS)
 
 
+def ended_cleanly(process, after, seconds=10):
+    """Waits for porlak to end after `after` happened; it must end with exit code 0."""
+    try:
+        code = process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        raise TestFailure(f"porlak still runs {seconds} s after {after}")
+    check(code == 0, f"porlak ended with exit code {code} after {after}")
+
+
 def stop(process, seconds=5):
     if process is None or process.poll() is not None:
         return
