@@ -1,19 +1,20 @@
 // Codec throughput on about 100 MB of generated Japanese text, each figure measured in
 // the same run as its baselines: memcpy, and glibc's iconv CP932 both ways.
+#include "best_time.h"
 #include "cp932.h"
+#include "generated_text.h"
 
 #include <iconv.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+using porlak::bench::best_seconds;
 
 // Lines like those of real Japanese prose and notes: kanji and kana with some ASCII,
 // digits, full-width punctuation and half-width katakana.
@@ -26,27 +27,7 @@ std::u16string generate_text(std::size_t target_units)
         u"第３章　文字コードについて", u"Shift_JIS ", u"version 1.2.3 ", u"http://example.jp/ ",
         u"①②③", u"≒≡∫", u"漢字かな交じり文", u"、", u"。", u"・", u"ABC-123 ",
     };
-    std::mt19937 random(932);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1), words(3, 12);
-    std::u16string text;
-    text.reserve(target_units + 256);
-    while (text.size() < target_units) {
-        for (std::size_t n = words(random); n > 0; --n)
-            text += pieces[piece(random)];
-        text += u'\n';
-    }
-    return text;
-}
-
-double best_seconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return porlak::bench::lines_of_pieces(pieces, target_units, 932);
 }
 
 std::size_t iconv_convert(const char* to, const char* from, const char* in, std::size_t in_size, char* out,

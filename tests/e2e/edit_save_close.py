@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, ended_cleanly, wait_for
+from x_session import XSession, check, test_main, wait_for
 
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates of the controls in the window as it first opens (737 x 460).
@@ -25,7 +25,6 @@ ORIGINAL_TEXT = "日本語の表～①ｶﾅ\n二行目\n"
 TYPED_TEXT = "added line"
 PASTED_TEXT = "追加ソ表"
 SAVED_TEXT = ORIGINAL_TEXT + TYPED_TEXT + "\n" + PASTED_TEXT
-
 
 
 def icon_red_share(cardinals):
@@ -59,8 +58,6 @@ def check_window_placement(x, window):
     off_y = outer_y + outer_h / 2 - SCREEN_H / 2
     check(abs(off_x) <= 8 and abs(off_y) <= 8,
           f"window is not centred: its centre is off by {off_x:+.0f}, {off_y:+.0f}")
-
-
 
 
 def run(porlak, screenshot):
@@ -106,8 +103,7 @@ def run(porlak, screenshot):
             x.xdotool("key", "ctrl+v")
 
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
-            box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
-            check(len(box) == 1, f"{len(box)} question boxes")
+            box = x.save_question()
             check(app.poll() is None, "porlak ended before the question was answered")
             with open(path, "rb") as f:
                 check(f.read() == original, "the file changed before the question was answered")
@@ -115,10 +111,7 @@ def run(porlak, screenshot):
             # The question is modal: a click and a key aimed at the memo must not reach it.
             x.click(window, MEMO_POINT)
             x.xdotool("type", "Z")
-            x.activate(box[0])
-            x.xdotool("key", "Return")
-
-            ended_cleanly(app, "OK to the save question")
+            x.answer_ok(box, app)
 
         with open(path, "rb") as f:
             saved = f.read()
@@ -129,15 +122,10 @@ def run(porlak, screenshot):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    try:
-        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"ok; screenshot in {sys.argv[2]}")
-    return 0
+    def run_and_tell(porlak, screenshot):
+        run(porlak, screenshot)
+        return f"ok; screenshot in {screenshot}"
+    return test_main(__doc__, 2, run_and_tell)
 
 
 if __name__ == "__main__":

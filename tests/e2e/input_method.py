@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, ended_cleanly, wait_for
+from x_session import TestFailure, XSession, check, wait_for
 
 SKIP = 77
 SCREEN_W, SCREEN_H = 1024, 768
@@ -277,10 +277,7 @@ def run(porlak, screenshot):
             press(x, "Return")
 
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
-            box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
-            x.activate(box[0])
-            press(x, "Return")
-            ended_cleanly(app, "OK to the save question")
+            x.answer_ok(x.save_question(), app)
 
         with open(path, "rb") as f:
             saved = f.read()

@@ -7,11 +7,12 @@ usage: window_placement.py PORLAK_BINARY"""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, ended_cleanly, wait_for
+from x_session import TestFailure, XSession, check, test_main, wait_for
 
 SCREEN_W, SCREEN_H = 1280, 1024
 FORM_W, FORM_H = 737, 460
@@ -75,22 +76,14 @@ def run(porlak):
                 check(abs(off_x) <= 8 and abs(off_y) <= 8,
                       f"scale {scale}: the window is not centred: off by {off_x:+.0f}, {off_y:+.0f}")
                 x.run(["wmctrl", "-i", "-c", str(window)], check=True)
-                ended_cleanly(app, f"its window was closed at scale {scale}")
+                try:
+                    app.wait(10)
+                except subprocess.TimeoutExpired:
+                    raise TestFailure(f"scale {scale}: porlak still runs 10 s after its window was closed")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-
-
-def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    try:
-        run(os.path.abspath(sys.argv[1]))
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print("ok")
-    return 0
+    return "ok"
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(test_main(__doc__, 1, run))

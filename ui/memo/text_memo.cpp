@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
-TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
+TextMemo::TextMemo(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      shown_([this](std::size_t pos, std::size_t length) { return buffer_.slice(pos, length); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);
@@ -37,18 +39,46 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
+    // Before anything changes: the composition belongs to the old text's lines.
     abandonComposition();
-    buffer_.assign(std::move(text));
-    caret_ = anchor_ = 0;
-    desired_x_ = -1;
-    undo_.clear();
-    top_ = {};
-    h_offset_ = 0;
+    // All that grows with the text is made before the memo changes, so a text that
+    // memory can't hold leaves the memo as it was.
+    porlak::memo::TextBuffer fresh;
+    fresh.assign(std::move(text));
     // The widest line is known before the first paint, so the horizontal bar is right
     // from the start; other lines widen it as they come into view.
-    std::size_t longest = buffer_.longestLine();
-    max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
-    resetGeometry();
+    std::size_t longest = fresh.longestLine();
+    const qreal widest = advances_->advanceOver(fresh.slice(fresh.lineStart(longest), fresh.lineLength(longest)), 0);
+    const bool told = listening();
+    std::size_t old_characters = told ? shown_.size() : 0;
+    const RowPos old_top = top_;
+    const int old_offset = h_offset_;
+    const qreal old_widest = max_width_;
+    const std::size_t old_caret = caret_, old_anchor = anchor_;
+    std::swap(buffer_, fresh);
+    shown_.reset(buffer_.size());
+    top_ = {};
+    h_offset_ = 0;
+    max_width_ = widest;
+    // The input method hears of the new geometry, and asks where the caret is.
+    caret_ = anchor_ = 0;
+    try {
+        resetGeometry();
+    } catch (...) {
+        std::swap(buffer_, fresh);
+        shown_.reset(buffer_.size());
+        top_ = old_top;
+        h_offset_ = old_offset;
+        max_width_ = old_widest;
+        caret_ = old_caret;
+        anchor_ = old_anchor;
+        throw;
+    }
+    weight_known_ = false;
+    desired_x_ = -1;
+    undo_.clear();
+    if (told)
+        tellTextReplaced(old_characters);
 }
 
 std::u16string TextMemo::memoText() const
@@ -137,15 +167,15 @@ void TextMemo::paintEvent(QPaintEvent*)
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
         std::size_t line_start = buffer_.lineStart(row.line);
         std::size_t line_end = buffer_.lineEnd(row.line);
-        auto shown_length = std::uint32_t(shownLength(row.line));
-        // The selection in this line, in columns as shown.
+        auto composed_length = std::uint32_t(composedLength(row.line));
+        // The selection in this line, in columns as composed.
         std::uint32_t sel_start_column = 0, sel_end_column = 0;
         if (sel_from < sel_to && sel_from <= line_end && sel_to >= line_start) {
-            sel_start_column = shownColumn(row.line, std::max(sel_from, line_start));
-            sel_end_column = shownColumn(row.line, std::min(sel_to, line_end));
+            sel_start_column = composedColumn(row.line, std::max(sel_from, line_start));
+            sel_end_column = composedColumn(row.line, std::min(sel_to, line_end));
         }
         std::uint32_t drop_column = drop_pos_ >= line_start && drop_pos_ <= line_end
-                                        ? shownColumn(row.line, drop_pos_)
+                                        ? composedColumn(row.line, drop_pos_)
                                         : UINT32_MAX;
         std::vector<Run> runs = runsOf(row, view_from, view_to);
         const bool caret_row_here = row.line == caret_row.line && row.row == caret_row.row;
@@ -164,14 +194,14 @@ void TextMemo::paintEvent(QPaintEvent*)
             if (caret_here && show_caret)
                 layout->drawCursor(&painter, at, int(caret_column - run.start), 1);
             if (drop_column >= run.start && drop_column <= run.end &&
-                (drop_column < run.end || run.end == shown_length))
+                (drop_column < run.end || run.end == composed_length))
                 layout->drawCursor(&painter, at, int(drop_column - run.start), 2);
         }
         // A selected line break shows as a selected space after the line.
-        if (!runs.empty() && runs.back().end == shown_length && line_end >= sel_from && line_end < sel_to &&
+        if (!runs.empty() && runs.back().end == composed_length && line_end >= sel_from && line_end < sel_to &&
             line_end < buffer_.size()) {
             std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
-            qreal x = left + runs.back().x + last->lineAt(0).cursorToX(int(shown_length - runs.back().start));
+            qreal x = left + runs.back().x + last->lineAt(0).cursorToX(int(composed_length - runs.back().start));
             painter.fillRect(QRectF(x, y, space, line_height_), colours.brush(QPalette::Highlight));
         }
         if (!nextRow(row))
@@ -243,9 +273,4 @@ QRect TextMemo::rectOf(std::size_t pos)
     if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
         width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
     return QRect(margin_ - h_offset_ + int(x), y, int(width), line_height_);
-}
-
-void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
-{
-    QAccessible::updateAccessibility(&event);
 }

@@ -3,6 +3,7 @@
 #include "line_geometry.h"
 #include "row_index.h"
 #include "scroll_style.h"
+#include "shown_text.h"
 #include "text_buffer.h"
 #include "undo_stack.h"
 
@@ -60,6 +61,11 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The most the text may weigh after an edit by the user; none by default. An edit
+    // that would take it past that and make it heavier changes nothing and raises
+    // editRefused(). Undo and redo only bring back texts the memo held before.
+    void setCapacity(std::uint64_t capacity) { capacity_ = capacity; }
+
     // The caret and the other end of the selection, in UTF-16 units from the start.
     std::size_t caretPosition() const { return caret_; }
     std::size_t anchorPosition() const { return anchor_; }
@@ -74,8 +80,16 @@ signals:
     void keyDown();
     // The user changed the text, by any means.
     void userEdited();
+    // An edit by the user was refused: it would have taken the text past its capacity.
+    void editRefused();
 
 protected:
+    // No unit weighs more than this.
+    static constexpr std::uint64_t kHeaviestUnit = 2;
+    // What a piece of the text weighs against the capacity: one a unit unless a
+    // subclass counts otherwise. The weight of a text is the sum of its pieces'.
+    virtual std::uint64_t weigh(std::u16string_view text) const { return text.size(); }
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -107,7 +121,7 @@ private:
         std::size_t line = 0;
         std::int64_t row = 0;
     };
-    // A piece of a row shaped in one go: columns [start, end) of the line as shown, drawn
+    // A piece of a row shaped in one go: columns [start, end) of the line as composed, drawn
     // from x. Columns count the text being composed, where the caret's line holds it.
     struct Run {
         std::size_t line;
@@ -147,16 +161,16 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines, std::size_t added_lines);
-    // Rows and segments of one line after [column, column + removed) of it, as shown, gave
+    // Rows and segments of one line after [column, column + removed) of it, as composed, gave
     // way to `inserted` units.
     void relayoutLine(std::size_t line, std::size_t column, std::size_t removed, std::size_t inserted);
 
-    // The lines as shown, with the text being composed in the caret's line
+    // The lines as composed: with the text being composed in the caret's line
     // (text_memo_input_method.cpp).
-    std::size_t shownLength(std::size_t line) const;
-    std::u16string shownLine(std::size_t line) const;
-    QString shownText(std::size_t line, std::uint32_t from, std::uint32_t to) const;
-    std::uint32_t shownColumn(std::size_t line, std::size_t pos) const;
+    std::size_t composedLength(std::size_t line) const;
+    std::u16string composedLine(std::size_t line) const;
+    QString composedText(std::size_t line, std::uint32_t from, std::uint32_t to) const;
+    std::uint32_t composedColumn(std::size_t line, std::size_t pos) const;
     std::uint32_t caretColumn() const;
     std::size_t positionOfColumn(std::size_t line, std::uint32_t column) const;
     bool composing() const { return !preedit_.isEmpty(); }
@@ -183,9 +197,11 @@ private:
 
     // Editing (text_memo_edit.cpp).
     void apply(const Edit& edit);
-    void edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
+    // False, and nothing changed, when the edits would take the text past its capacity.
+    bool fitsCapacity(const std::vector<Edit>& edits);
+    bool edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
     void replaceSelection(const QString& text, EditKind kind);
-    void insertAt(std::size_t pos, const QString& text);
+    bool insertAt(std::size_t pos, const QString& text);
     void eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind = EditKind::Other);
     void undo();
     void redo();
@@ -195,12 +211,8 @@ private:
     std::size_t selectionStart() const { return std::min(caret_, anchor_); }
     std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
     QString selectedText() const;
-    void copy();
-    void cut();
-    void paste(QClipboard::Mode mode);
     void deleteSelection();
     void selectAll();
-    void publishSelection();
     bool handleKey(QKeyEvent* event);
     static bool isRedoKey(const QKeyEvent* event);
 
@@ -209,6 +221,31 @@ private:
     // Where a character is in the viewport; null when it is not in view.
     QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);
+    // What assistive technology is told, in the characters of the text as it looks
+    // (text_memo_accessible.cpp): an edit, read before and told after it is applied; a
+    // whole new text; where the caret and selection are.
+    struct ShownChange {
+        bool told = false;
+        std::size_t offset = 0;
+        std::u16string removed;
+    };
+    // Whether anything takes the memo's accessibility events.
+    static bool listening();
+    ShownChange shownChangeBefore(const Edit& change) const;
+    void tellChange(const ShownChange& before, const Edit& change);
+    void tellTextReplaced(std::size_t old_characters);
+    void tellCaret();
+
+    // The clipboard, the primary selection and dragged text (text_memo_clipboard.cpp):
+    // the text as it looks for other programs, the exact text for porlak.
+    QMimeData* mimeDataOf(std::size_t from, std::size_t to) const;
+    // The exact text when porlak offered it, else the plain text as it is.
+    static QString textOf(const QMimeData* data);
+    static bool holdsText(const QMimeData* data);
+    void copy();
+    void cut();
+    void paste(QClipboard::Mode mode);
+    void publishSelection();
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
@@ -217,7 +254,14 @@ private:
     std::size_t characterAt(QPoint point);
 
     porlak::memo::TextBuffer buffer_;
+    // The text as it looks, indexed once assistive technology asks for it.
+    mutable porlak::ShownText shown_;
     porlak::memo::UndoStack undo_;
+    std::uint64_t capacity_ = UINT64_MAX;
+    // The text's weight, counted when an edit first comes near the capacity and kept
+    // up to date from then on until the next setMemoText.
+    std::uint64_t weight_ = 0;
+    bool weight_known_ = false;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
     std::size_t caret_ = 0, anchor_ = 0;

@@ -55,14 +55,20 @@ std::vector<std::int32_t> TextMemo::guessedRowCounts() const
 
 void TextMemo::resetGeometry()
 {
+    // The rows, which grow with the text, are counted before anything changes.
+    const qreal old_wrap_width = wrap_width_;
+    wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
+    porlak::memo::RowIndex rows;
+    try {
+        rows.reset(wrap_ ? guessedRowCounts() : std::vector<std::int32_t>());
+    } catch (...) {
+        wrap_width_ = old_wrap_width;
+        throw;
+    }
+    rows_ = std::move(rows);
     wraps_.clear();
     segments_.clear();
     layouts_.clear();
-    wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
-    if (wrap_)
-        rows_.reset(guessedRowCounts());
-    else
-        rows_.reset({});
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
     top_.row = 0;
     updateScrollBars();
@@ -77,7 +83,7 @@ const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
         return kOneRow;
     auto it = wraps_.find(line);
     if (it == wraps_.end()) {
-        it = wraps_.emplace(line, wrapLine(shownLine(line), wrap_width_, *advances_)).first;
+        it = wraps_.emplace(line, wrapLine(composedLine(line), wrap_width_, *advances_)).first;
         rows_.set(line, std::int32_t(it->second.size()));
     }
     return it->second;
@@ -85,11 +91,11 @@ const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
 {
-    if (wrap_ || shownLength(line) <= kWholeLine)
+    if (wrap_ || composedLength(line) <= kWholeLine)
         return nullptr;
     auto it = segments_.find(line);
     if (it == segments_.end()) {
-        it = segments_.emplace(line, segmentLine(shownLine(line), kSegment, *advances_)).first;
+        it = segments_.emplace(line, segmentLine(composedLine(line), kSegment, *advances_)).first;
         max_width_ = std::max(max_width_, it->second.width);
     }
     return &it->second;
@@ -152,13 +158,13 @@ std::uint32_t TextMemo::rowEndColumn(const RowPos& pos)
 {
     const auto& starts = rowStarts(pos.line);
     std::size_t next = std::size_t(pos.row + 1);
-    return next < starts.size() ? starts[next] : std::uint32_t(shownLength(pos.line));
+    return next < starts.size() ? starts[next] : std::uint32_t(composedLength(pos.line));
 }
 
 TextMemo::RowPos TextMemo::rowPosOf(std::size_t pos)
 {
     std::size_t line = buffer_.lineOf(pos);
-    return rowPosOfColumn(line, shownColumn(line, pos));
+    return rowPosOfColumn(line, composedColumn(line, pos));
 }
 
 TextMemo::RowPos TextMemo::rowPosOfColumn(std::size_t line, std::uint32_t column)
@@ -177,7 +183,7 @@ std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qre
         // The segments that reach into [from_x, to_x].
         auto first = std::upper_bound(parts->xs.begin(), parts->xs.end(), from_x);
         std::size_t k = first == parts->xs.begin() ? 0 : std::size_t(first - parts->xs.begin()) - 1;
-        auto length = std::uint32_t(shownLength(pos.line));
+        auto length = std::uint32_t(composedLength(pos.line));
         for (; k < parts->starts.size() && (runs.empty() || parts->xs[k] <= to_x); ++k) {
             std::uint32_t end = k + 1 < parts->starts.size() ? parts->starts[k + 1] : length;
             runs.push_back({pos.line, parts->starts[k], end, parts->xs[k]});
@@ -197,7 +203,7 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
     if (layouts_.size() > kLayoutCacheSize)
         layouts_.clear();
 
-    auto layout = std::make_shared<QTextLayout>(shownText(run.line, run.start, run.end), font(), viewport());
+    auto layout = std::make_shared<QTextLayout>(composedText(run.line, run.start, run.end), font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(advances_->tabStop());
@@ -227,7 +233,7 @@ TextMemo::RowPos TextMemo::caretRow()
 
 qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 {
-    return xAtColumn(at, shownColumn(at.line, pos));
+    return xAtColumn(at, composedColumn(at.line, pos));
 }
 
 qreal TextMemo::xAtColumn(const RowPos& at, std::uint32_t column)
@@ -262,7 +268,7 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
     std::uint32_t column = hit->start + std::uint32_t(std::max(line.isValid() ? line.xToCursor(x - hit->x) : 0, 0));
     // Past the end of a wrapped row is its end, which is the offset the next row starts at.
     std::uint32_t row_end = rowEndColumn(pos);
-    bool past_end = row_end < shownLength(pos.line) && column >= row_end;
+    bool past_end = row_end < composedLength(pos.line) && column >= row_end;
     if (past_end)
         column = row_end;
     if (after_row)
@@ -290,7 +296,7 @@ qreal TextMemo::lineWidth(std::size_t line)
 {
     if (const auto* parts = segments(line))
         return parts->width;
-    return layoutOf({line, 0, std::uint32_t(shownLength(line)), 0})->maximumWidth();
+    return layoutOf({line, 0, std::uint32_t(composedLength(line)), 0})->maximumWidth();
 }
 
 void TextMemo::updateScrollBars()
@@ -414,7 +420,7 @@ void TextMemo::relayoutLine(std::size_t line, std::size_t column, std::size_t re
     auto wrapped = wraps_.find(line);
     auto segmented = segments_.find(line);
     if (wrapped != wraps_.end() || segmented != segments_.end()) {
-        std::u16string text = shownLine(line);
+        std::u16string text = composedLine(line);
         if (wrapped != wraps_.end()) {
             wrapped->second = rewrapLine(text, wrapped->second, column, removed, inserted, wrap_width_, *advances_);
             rows_.set(line, std::int32_t(wrapped->second.size()));

@@ -17,29 +17,9 @@ namespace {
 // Input methods see this much of the caret's line on each side.
 constexpr std::size_t kSurrounding = 512;
 
-bool isSelector(char32_t c)
-{
-    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
-}
-
-// Text as it looks: without the selectors that carry the codec's marks and duplicate codes.
-QString withoutSelectors(std::u16string_view text)
-{
-    QString out;
-    out.reserve(qsizetype(text.size()));
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t units;
-        char32_t c = porlak::memo::codePointAt(text, i, &units);
-        if (!isSelector(c))
-            out.append(reinterpret_cast<const QChar*>(text.data() + i), qsizetype(units));
-        i += units;
-    }
-    return out;
-}
-
-// A piece of the text as the input method sees it, without selectors (which would also put
-// surrogate pairs into what input methods count in characters), and where each of the units
-// it sees is in the memo's text.
+// A piece of the text as the input method sees it: as it looks, without the selectors of
+// the codec's carriers (which would also put surrogate pairs into what input methods count
+// in characters), and where each of the units it sees is in the memo's text.
 struct Surroundings {
     std::size_t from = 0;
     std::u16string slice;              // the memo's text from `from`
@@ -48,16 +28,11 @@ struct Surroundings {
 
     Surroundings(std::size_t at, std::u16string piece) : from(at), slice(std::move(piece))
     {
-        for (std::size_t i = 0; i < slice.size();) {
-            std::size_t units;
-            char32_t c = porlak::memo::codePointAt(slice, i, &units);
-            if (!isSelector(c)) {
-                for (std::size_t k = 0; k < units; ++k) {
-                    starts.push_back(from + i + k);
-                    text.append(QChar(slice[i + k]));
-                }
-            }
-            i += units;
+        for (std::size_t k = 0; k < slice.size(); ++k) {
+            if (porlak::shown_text(slice, k, k + 1).empty())
+                continue;
+            starts.push_back(from + k);
+            text.append(QChar(slice[k]));
         }
         starts.push_back(from + slice.size());
     }
@@ -84,13 +59,13 @@ struct Surroundings {
 
 }  // namespace
 
-std::size_t TextMemo::shownLength(std::size_t line) const
+std::size_t TextMemo::composedLength(std::size_t line) const
 {
     std::size_t length = buffer_.lineLength(line);
     return composing() && line == preedit_line_ ? length + std::size_t(preedit_.size()) : length;
 }
 
-std::u16string TextMemo::shownLine(std::size_t line) const
+std::u16string TextMemo::composedLine(std::size_t line) const
 {
     std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
     if (composing() && line == preedit_line_)
@@ -98,7 +73,7 @@ std::u16string TextMemo::shownLine(std::size_t line) const
     return text;
 }
 
-QString TextMemo::shownText(std::size_t line, std::uint32_t from, std::uint32_t to) const
+QString TextMemo::composedText(std::size_t line, std::uint32_t from, std::uint32_t to) const
 {
     std::size_t start = buffer_.lineStart(line);
     QString text;
@@ -124,7 +99,7 @@ QString TextMemo::shownText(std::size_t line, std::uint32_t from, std::uint32_t 
     return text;
 }
 
-std::uint32_t TextMemo::shownColumn(std::size_t line, std::size_t pos) const
+std::uint32_t TextMemo::composedColumn(std::size_t line, std::size_t pos) const
 {
     auto column = std::uint32_t(pos - buffer_.lineStart(line));
     if (composing() && line == preedit_line_ && column >= preedit_column_)
@@ -283,7 +258,7 @@ QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return around.text.mid(around.offsetOf(caret_));
     }
     case Qt::ImCurrentSelection:
-        return withoutSelectors(buffer_.slice(selectionStart(), selectionEnd() - selectionStart()));
+        return QString::fromStdU16String(shown_.text(selectionStart(), selectionEnd()));
     case Qt::ImMaximumTextLength:
         return QVariant();
     default:
