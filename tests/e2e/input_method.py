@@ -19,9 +19,8 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, check, wait_for
+from x_session import TestFailure, TestSkipped, XSession, check, test_main, wait_for
 
-SKIP = 77
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates in the window as it first opens (737 x 460).
 FIRST_FILE_ROW = (60, 141)
@@ -33,10 +32,6 @@ FIRST_LINE = "abcdefghij" * 4
 READING_KEYS = "nihongo"
 READING = "にほんご"
 CONVERTED = "日本語"             # anthy's first candidate for にほんご
-
-
-class Skip(Exception):
-    pass
 
 
 
@@ -78,14 +73,14 @@ def start_input_method(x):
     """A private session bus and ibus on it with anthy as the engine."""
     for tool in ("dbus-daemon", "dbus-send", "ibus-daemon", "ibus"):
         if shutil.which(tool) is None:
-            raise Skip(f"{tool} is not installed (run scripts/install-deps.sh --test)")
+            raise TestSkipped(f"{tool} is not installed (run scripts/install-deps.sh --test)")
     if not os.path.exists("/usr/share/ibus/component/anthy.xml"):
-        raise Skip("ibus-anthy is not installed (run scripts/install-deps.sh --test)")
+        raise TestSkipped("ibus-anthy is not installed (run scripts/install-deps.sh --test)")
     bus = x.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     address = bus.stdout.readline().decode().strip()
     if not address:
-        raise Skip("dbus-daemon gave no session bus address")
+        raise TestSkipped("dbus-daemon gave no session bus address")
     # anthy's engine is a Python program that needs the system's Python with its gi module.
     # Settings go to a file in the session's own home, where ibus, its panel and anthy all
     # read them: anthy is the one engine, so the panel starts with it rather than switching
@@ -101,7 +96,7 @@ def start_input_method(x):
                              for name in ("org.freedesktop.IBus.Panel", "org.freedesktop.IBus.Anthy")))
         wait_for("ibus to take anthy", 20, lambda: x.run(["ibus", "engine"]).strip() == "anthy")
     except TestFailure as failure:
-        raise Skip(f"ibus with anthy did not start under Xvfb: {failure}")
+        raise TestSkipped(f"ibus with anthy did not start under Xvfb: {failure}")
 
 
 def screen_pixels(x):
@@ -289,18 +284,10 @@ def run(porlak, screenshot):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    try:
-        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
-    except Skip as reason:
-        print(f"SKIP: {reason}")
-        return SKIP
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"ok; screenshot in {sys.argv[2]}")
-    return 0
+    def run_and_tell(porlak, screenshot):
+        run(porlak, screenshot)
+        return f"ok; screenshot in {screenshot}"
+    return test_main(__doc__, 2, run_and_tell)
 
 
 if __name__ == "__main__":
