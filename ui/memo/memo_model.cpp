@@ -1,5 +1,8 @@
 #include "memo_model.h"
 
+#include "word_rule.h"
+#include "wrap_rules.h"
+
 #include <QString>
 #include <QTextBoundaryFinder>
 
@@ -238,6 +241,25 @@ std::size_t MemoModel::prevCluster(std::size_t pos) const
     return previous < 0 ? from : from + std::size_t(previous);
 }
 
+MemoModel::LineWindow MemoModel::lineWindow(std::size_t pos, std::size_t reach) const
+{
+    std::size_t line = text_.lineOf(pos);
+    std::size_t line_start = text_.lineStart(line), line_end = text_.lineEnd(line);
+    std::size_t from = pos - std::min(pos - line_start, reach);
+    std::size_t to = std::min(line_end, pos + reach);
+    // One unit more on each side tells whether an edge would cut a character from what
+    // joins it; such an edge moves inwards.
+    std::size_t wide_from = from > line_start ? from - 1 : from;
+    std::size_t wide_to = to < line_end ? to + 1 : to;
+    std::u16string text = text_.slice(wide_from, wide_to - wide_from);
+    std::size_t first = from - wide_from, last = to - wide_from, at = pos - wide_from;
+    while (first < at && !isClusterStart(text, first))
+        ++first;
+    while (last > at && !isClusterStart(text, last))
+        --last;
+    return {wide_from + first, text.substr(first, last - first)};
+}
+
 std::size_t MemoModel::wordEdge(std::size_t pos, bool forward) const
 {
     std::size_t line = text_.lineOf(pos);
@@ -246,38 +268,36 @@ std::size_t MemoModel::wordEdge(std::size_t pos, bool forward) const
         return std::min(pos + 1, text_.size());
     if (!forward && pos <= line_start)
         return pos == 0 ? 0 : pos - 1;
-    std::size_t from = pos - std::min(pos - line_start, kWordReach);
-    std::size_t to = std::min(line_end, pos + kWordReach);
-    QString window = toQString(text_.slice(from, to - from));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
-    finder.setPosition(qsizetype(pos - from));
-    while (true) {
-        qsizetype at = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
-        if (at < 0)
-            return forward ? to : from;
-        if (at == 0 || at == window.size() || (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-            return from + std::size_t(at);
+    LineWindow window = lineWindow(pos, kWordReach);
+    std::size_t at = pos - window.from;
+    // To the start of the next word, or of this one, passing spaces.
+    if (forward) {
+        at = wordEnd(window.text, at);
+        if (isSpaceAt(window.text, at))
+            at = wordEnd(window.text, at);
+    } else {
+        std::size_t start = wordStart(window.text, at);
+        if (start > 0 && isSpaceAt(window.text, start))
+            start = wordStart(window.text, start);
+        at = start;
     }
+    return window.from + at;
 }
 
 void MemoModel::wordAt(std::size_t pos, std::size_t* word_from, std::size_t* word_to) const
 {
+    *word_from = *word_to = pos;
     std::size_t line = text_.lineOf(pos);
     std::size_t line_start = text_.lineStart(line), line_end = text_.lineEnd(line);
-    std::size_t from = pos - std::min(pos - line_start, kWordReach);
-    std::size_t to = std::min(line_end, pos + kWordReach);
-    *word_from = *word_to = pos;
-    if (from == to)
+    if (line_start == line_end)
         return;
-    QString window = toQString(text_.slice(from, to - from));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, window);
-    qsizetype at = qsizetype(std::min(pos, to - 1) - from);
-    finder.setPosition(at);
-    qsizetype begin = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
-    finder.setPosition(at);
-    qsizetype end = finder.toNextBoundary();
-    *word_from = from + std::size_t(std::max<qsizetype>(begin, 0));
-    *word_to = from + std::size_t(end < 0 ? window.size() : end);
+    // The word of the character right of pos, or left of it at the end of the line.
+    if (pos == line_end)
+        pos = prevCluster(pos);
+    LineWindow window = lineWindow(pos, kWordReach);
+    std::size_t end = wordEnd(window.text, pos - window.from);
+    *word_from = window.from + wordStart(window.text, end);
+    *word_to = window.from + end;
 }
 
 }  // namespace porlak::memo

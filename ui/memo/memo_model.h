@@ -76,7 +76,14 @@ public:
     // that a line of any length costs the same.
     std::size_t nextCluster(std::size_t pos) const;
     std::size_t prevCluster(std::size_t pos) const;
-    // The next start of a word (forward) or the previous one, past spaces.
+    // A piece of a line around a position, cut only between characters.
+    struct LineWindow {
+        std::size_t from;
+        std::u16string text;
+    };
+    LineWindow lineWindow(std::size_t pos, std::size_t reach) const;
+    // Words as the memo's word rule finds them (word_rule.h): the next start of a word
+    // (forward) or the previous one, past spaces.
     std::size_t wordEdge(std::size_t pos, bool forward) const;
     // The word of the character right of pos, or left of it at the end of the line.
     void wordAt(std::size_t pos, std::size_t* from, std::size_t* to) const;

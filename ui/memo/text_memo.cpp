@@ -48,6 +48,8 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
+    // Before anything changes: the composition belongs to the old text's lines.
+    abandonComposition();
     // All that grows with the text is made before the memo changes, so a text that
     // memory can't hold leaves the memo as it was.
     porlak::memo::TextTree fresh(std::move(text));
@@ -58,11 +60,14 @@ void TextMemo::setMemoText(std::u16string text)
     const qreal old_offset = h_offset_;
     const qreal old_widest = max_width_;
     const bool old_measured = width_measured_;
+    const std::size_t old_caret = model_.caret(), old_anchor = model_.anchor();
     std::swap(buffer_, fresh);
     shown_.reset(buffer_.size());
     top_ = {};
     h_offset_ = 0;
     width_measured_ = false;
+    // The input method hears of the new geometry, and asks where the caret is.
+    model_.select(0, 0);
     try {
         resetGeometry();
     } catch (...) {
@@ -72,11 +77,8 @@ void TextMemo::setMemoText(std::u16string text)
         h_offset_ = old_offset;
         max_width_ = old_widest;
         width_measured_ = old_measured;
+        model_.select(old_anchor, old_caret);
         throw;
-    }
-    if (!preedit_.isEmpty()) {
-        preedit_.clear();
-        QGuiApplication::inputMethod()->reset();
     }
     weight_known_ = false;
     model_.reset();
@@ -127,13 +129,21 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
     }
     emit keyDown();
     caret_shown_ = true;
+    // A key the input method lets through while it composes (it answers keys in turn, so
+    // one pressed before the composition began may come after it) is meant for the text:
+    // what is composed is typed first, as a click does.
+    bool modifier_alone = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
+                          event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta ||
+                          event->key() == Qt::Key_AltGr;
+    if (composing() && !modifier_alone)
+        QGuiApplication::inputMethod()->commit();
     if (handleKey(event))
         event->accept();
     else
         event->ignore();
 }
 
-// What painting the rows in view needs, and where the caret's row put the caret.
+// What painting the rows in view needs.
 struct TextMemo::Paint {
     Paint(QPainter& painter, const QPalette& colours) : painter(painter), colours(colours) {}
     QPainter& painter;
@@ -142,9 +152,7 @@ struct TextMemo::Paint {
     bool show_caret = false;
     qreal left = 0, view_from = 0, view_to = 0;
     RowPos caret_row;
-    std::unique_ptr<QTextLayout> preedit;
-    qreal preedit_width = 0;
-    QPointF caret_point{-1, -1};  // where the caret's row put the caret
+    std::uint32_t caret_column = 0;
 };
 
 void TextMemo::paintEvent(QPaintEvent*)
@@ -156,12 +164,12 @@ void TextMemo::paintEvent(QPaintEvent*)
     Paint paint(painter, colours);
     paint.selected.setBackground(colours.brush(QPalette::Highlight));
     paint.selected.setForeground(colours.brush(QPalette::HighlightedText));
-    paint.show_caret = hasFocus() && caret_shown_ && preedit_.isEmpty();
+    paint.show_caret = hasFocus() && caret_shown_ && (!composing() || preedit_cursor_shown_);
     paint.left = margin_ - h_offset_;
     paint.view_from = h_offset_ - margin_;
     paint.view_to = paint.view_from + viewport()->width();
     paint.caret_row = caretRow();
-    paint.preedit = preeditLayout(&paint.preedit_width);
+    paint.caret_column = caretColumn();
 
     RowPos row = top_;
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
@@ -169,25 +177,7 @@ void TextMemo::paintEvent(QPaintEvent*)
         if (!nextRow(row))
             break;
     }
-    if (paint.preedit && paint.caret_point.x() >= 0)
-        paintPreedit(paint);
     updateScrollBars();
-}
-
-std::unique_ptr<QTextLayout> TextMemo::preeditLayout(qreal* width)
-{
-    // Text being composed by an input method shows at the caret and pushes the rest of
-    // the caret's row aside, as far as it is wide.
-    *width = 0;
-    if (preedit_.isEmpty())
-        return nullptr;
-    auto preedit = std::make_unique<QTextLayout>(preedit_, font(), viewport());
-    preedit->beginLayout();
-    QTextLine line = preedit->createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 4);
-    preedit->endLayout();
-    *width = line.naturalTextWidth();
-    return preedit;
 }
 
 void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
@@ -195,66 +185,47 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
     QPainter& painter = paint.painter;
     std::size_t sel_from = selectionStart(), sel_to = selectionEnd();
     std::size_t line_start = buffer_.lineStart(row.line);
-    std::size_t line_length = buffer_.lineLength(row.line);
+    std::size_t line_end = buffer_.lineEnd(row.line);
+    auto composed_length = std::uint32_t(composedLength(row.line));
+    // The selection in this line, in columns as composed.
+    std::uint32_t sel_start_column = 0, sel_end_column = 0;
+    if (sel_from < sel_to && sel_from <= line_end && sel_to >= line_start) {
+        sel_start_column = composedColumn(row.line, std::max(sel_from, line_start));
+        sel_end_column = composedColumn(row.line, std::min(sel_to, line_end));
+    }
+    std::uint32_t drop_column =
+        drop_pos_ >= line_start && drop_pos_ <= line_end ? composedColumn(row.line, drop_pos_) : UINT32_MAX;
     std::vector<Run> runs = runsOf(row, paint.view_from, paint.view_to);
     const bool caret_row_here = row.line == paint.caret_row.line && row.start == paint.caret_row.start;
-    qreal shift = 0;  // how far the pre-edit pushes this run
     for (const Run& run : runs) {
         // A line shaped whole that lies far left of the view is not drawn at all: its
         // place would be beyond what the painter's coordinates hold.
         if (!segments(run.line) && paint.left + run.x < -kFarLeft)
             continue;
         std::shared_ptr<QTextLayout> layout = layoutOf(run);
-        QList<QTextLayout::FormatRange> ranges;
-        std::size_t from = std::max(sel_from, line_start + run.start);
-        std::size_t to = std::min(sel_to, line_start + run.end);
+        QList<QTextLayout::FormatRange> ranges = compositionFormats(row.line, run);
+        std::uint32_t from = std::max(sel_start_column, run.start);
+        std::uint32_t to = std::min(sel_end_column, run.end);
         if (from < to)
-            ranges.append({int(from - line_start - run.start), int(to - from), paint.selected});
+            ranges.append({int(from - run.start), int(to - from), paint.selected});
         QPointF at(paint.left + run.x, y);
+        layout->draw(&painter, at, ranges);
 
-        std::size_t column = model_.caret() - line_start;
-        bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
-        if (caret_here && (paint.show_caret || paint.preedit))
-            paint.caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
-        if (caret_here && paint.preedit) {
-            // The run in two parts: up to the caret, and after it moved right.
-            qreal split = paint.caret_point.x();
-            painter.save();
-            painter.setClipRect(QRectF(0, y, split, line_height_));
-            layout->draw(&painter, at, ranges);
-            painter.restore();
-            shift = paint.preedit_width;
-            painter.save();
-            painter.setClipRect(QRectF(split + shift, y, viewport()->width(), line_height_));
-            layout->draw(&painter, at + QPointF(shift, 0), ranges);
-            painter.restore();
-        } else {
-            layout->draw(&painter, at + QPointF(shift, 0), ranges);
-        }
+        bool caret_here = caret_row_here && paint.caret_column >= run.start &&
+                          (paint.caret_column < run.end || &run == &runs.back());
         if (caret_here && paint.show_caret)
-            layout->drawCursor(&painter, at, int(column - run.start), 1);
-        if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
-            (drop_pos_ < line_start + run.end || run.end == line_length))
-            layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
+            layout->drawCursor(&painter, at, int(paint.caret_column - run.start), 1);
+        if (drop_column >= run.start && drop_column <= run.end && (drop_column < run.end || run.end == composed_length))
+            layout->drawCursor(&painter, at, int(drop_column - run.start), 2);
     }
     // A selected line break shows as a selected space after the line.
-    std::size_t line_end = line_start + line_length;
-    if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
+    if (!runs.empty() && runs.back().end == composed_length && line_end >= sel_from && line_end < sel_to &&
         line_end < buffer_.size()) {
         std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
-        qreal x = paint.left + runs.back().x + shift + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
+        qreal x = paint.left + runs.back().x + last->lineAt(0).cursorToX(int(composed_length - runs.back().start));
         qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
         painter.fillRect(QRectF(x, y, space, line_height_), paint.colours.brush(QPalette::Highlight));
     }
-}
-
-void TextMemo::paintPreedit(Paint& paint)
-{
-    QRectF box(paint.caret_point, QSizeF(paint.preedit_width + 1, line_height_));
-    paint.preedit->draw(&paint.painter, paint.caret_point);
-    paint.painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
-    if (hasFocus())
-        paint.preedit->drawCursor(&paint.painter, paint.caret_point, preedit_cursor_, 1);
 }
 
 void TextMemo::resizeEvent(QResizeEvent* event)
@@ -266,6 +237,7 @@ void TextMemo::resizeEvent(QResizeEvent* event)
         top_ = {top.line, 0};
     }
     updateScrollBars();
+    tellInputMethod();
 }
 
 void TextMemo::changeEvent(QEvent* event)

@@ -27,6 +27,8 @@ bool TextMemo::mayEdit(const std::vector<Edit>& edits)
 
 void TextMemo::aboutToApply(const Edit& change)
 {
+    // The composition belongs to the text as it is.
+    abandonComposition();
     shown_change_ = shownChangeBefore(change);
 }
 
@@ -130,18 +132,21 @@ void TextMemo::caretMoved()
 
 void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
 {
+    abandonComposition();
     model_.setCaret(pos, keep_anchor, after_row);
     caretMoved();
 }
 
 void TextMemo::select(std::size_t anchor, std::size_t caret)
 {
+    abandonComposition();
     model_.select(anchor, caret);
     caretMoved();
 }
 
 void TextMemo::moveCaret(Motion motion, bool extend)
 {
+    abandonComposition();
     model_.move(motion, extend, *this);
     caretMoved();
     if (extend)

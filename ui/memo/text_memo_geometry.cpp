@@ -61,8 +61,14 @@ void TextMemo::measureLongestLine()
 
 TextMemo::LineText TextMemo::lineText(std::size_t line) const
 {
-    std::size_t start = buffer_.lineStart(line);
-    return {&buffer_, start, buffer_.lineEnd(line) - start};
+    // The line as composed, with the text being composed in it.
+    LineText text{&buffer_, buffer_.lineStart(line), composedLength(line)};
+    if (composing() && line == preedit_line_) {
+        text.inserted = std::u16string_view(reinterpret_cast<const char16_t*>(preedit_.utf16()),
+                                            std::size_t(preedit_.size()));
+        text.inserted_at = preedit_column_;
+    }
+    return text;
 }
 
 porlak::memo::WrapMeasure TextMemo::wrapMeasure() const
@@ -104,6 +110,7 @@ void TextMemo::resetGeometry()
         measureLongestLine();
     updateScrollBars();
     viewport()->update();
+    tellInputMethod();
 }
 
 TextMemo::WrappedLine& TextMemo::wrapped(std::size_t line, const LineText& text)
@@ -143,7 +150,7 @@ TextMemo::WrappedLine::Row TextMemo::wrappedRowByIndex(std::size_t line, std::in
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
 {
-    if (wrap_ || buffer_.lineLength(line) <= kWholeLine)
+    if (wrap_ || composedLength(line) <= kWholeLine)
         return nullptr;
     auto it = segments_.find(line);
     if (it == segments_.end()) {
@@ -168,7 +175,7 @@ std::int64_t TextMemo::rowCount(std::size_t line)
 bool TextMemo::nextRow(RowPos& pos)
 {
     std::size_t end = rowEndColumn(pos);
-    if (end < buffer_.lineLength(pos.line)) {
+    if (end < composedLength(pos.line)) {
         pos.start = end;
         return true;
     }
@@ -187,7 +194,7 @@ bool TextMemo::prevRow(RowPos& pos)
     if (pos.line == 0)
         return false;
     --pos.line;
-    pos.start = wrap_ ? wrappedRow(pos.line, buffer_.lineLength(pos.line)).start : 0;
+    pos.start = wrap_ ? wrappedRow(pos.line, composedLength(pos.line)).start : 0;
     return true;
 }
 
@@ -210,22 +217,24 @@ TextMemo::RowPos TextMemo::rowPosOfGlobal(std::int64_t row)
 
 std::size_t TextMemo::rowEndColumn(const RowPos& pos)
 {
-    return wrap_ ? wrappedRow(pos.line, pos.start).end : buffer_.lineLength(pos.line);
+    return wrap_ ? wrappedRow(pos.line, pos.start).end : composedLength(pos.line);
 }
 
 TextMemo::RowPos TextMemo::rowPosOf(std::size_t pos)
 {
-    RowPos at;
-    at.line = buffer_.lineOf(pos);
-    if (wrap_)
-        at.start = wrappedRow(at.line, pos - buffer_.lineStart(at.line)).start;
-    return at;
+    std::size_t line = buffer_.lineOf(pos);
+    return rowPosOfColumn(line, composedColumn(line, pos));
+}
+
+TextMemo::RowPos TextMemo::rowPosOfColumn(std::size_t line, std::uint32_t column)
+{
+    return {line, wrap_ ? wrappedRow(line, column).start : 0};
 }
 
 void TextMemo::snapTop()
 {
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
-    top_.start = wrap_ ? wrappedRow(top_.line, std::min(top_.start, buffer_.lineLength(top_.line))).start : 0;
+    top_.start = wrap_ ? wrappedRow(top_.line, std::min(top_.start, composedLength(top_.line))).start : 0;
 }
 
 std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qreal to_x)
@@ -235,7 +244,7 @@ std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qre
         // The segments that reach into [from_x, to_x].
         auto first = std::upper_bound(parts->xs.begin(), parts->xs.end(), from_x);
         std::size_t k = first == parts->xs.begin() ? 0 : std::size_t(first - parts->xs.begin()) - 1;
-        auto length = std::uint32_t(buffer_.lineLength(pos.line));
+        auto length = std::uint32_t(composedLength(pos.line));
         for (; k < parts->starts.size() && (runs.empty() || parts->xs[k] <= to_x); ++k) {
             std::uint32_t end = k + 1 < parts->starts.size() ? parts->starts[k + 1] : length;
             runs.push_back({pos.line, parts->starts[k], end, parts->xs[k]});
@@ -255,8 +264,7 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
     if (layouts_.size() > kLayoutCacheSize)
         layouts_.clear();
 
-    std::size_t base = buffer_.lineStart(run.line);
-    auto layout = std::make_shared<QTextLayout>(displayText(base + run.start, base + run.end), font(), viewport());
+    auto layout = std::make_shared<QTextLayout>(composedText(run.line, run.start, run.end), font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(advances_->tabStop());
@@ -277,6 +285,8 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
 
 TextMemo::RowPos TextMemo::caretRow()
 {
+    if (composing())
+        return rowPosOfColumn(preedit_line_, caretColumn());
     return caretRowAt(model_.caret(), model_.caretAfterRow());
 }
 
@@ -290,7 +300,11 @@ TextMemo::RowPos TextMemo::caretRowAt(std::size_t pos, bool after_row)
 
 qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 {
-    auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
+    return xAtColumn(at, composedColumn(at.line, pos));
+}
+
+qreal TextMemo::xAtColumn(const RowPos& at, std::uint32_t column)
+{
     Run run{at.line, std::uint32_t(at.start), std::uint32_t(rowEndColumn(at)), 0};
     if (const auto* parts = segments(at.line)) {
         std::size_t k = std::size_t(std::upper_bound(parts->starts.begin(), parts->starts.end(), column) -
@@ -304,7 +318,9 @@ qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 
 qreal TextMemo::xOf(std::size_t pos)
 {
-    return xIn(pos == model_.caret() ? caretRow() : rowPosOf(pos), pos);
+    if (pos == model_.caret())
+        return xAtColumn(caretRow(), caretColumn());
+    return xIn(rowPosOf(pos), pos);
 }
 
 double TextMemo::xOf(std::size_t pos, bool after_row)
@@ -363,17 +379,15 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
             hit = &run;
     std::shared_ptr<QTextLayout> layout = layoutOf(*hit);
     QTextLine line = layout->lineAt(0);
-    int column = line.isValid() ? line.xToCursor(x - hit->x) : 0;
-    std::size_t line_start = buffer_.lineStart(pos.line);
-    std::size_t at = line_start + hit->start + std::size_t(std::max(column, 0));
+    std::uint32_t column = hit->start + std::uint32_t(std::max(line.isValid() ? line.xToCursor(x - hit->x) : 0, 0));
     // Past the end of a wrapped row is its end, which is the offset the next row starts at.
-    std::size_t row_end = rowEndColumn(pos);
-    bool past_end = row_end < buffer_.lineLength(pos.line) && at >= line_start + row_end;
+    auto row_end = std::uint32_t(rowEndColumn(pos));
+    bool past_end = row_end < composedLength(pos.line) && column >= row_end;
     if (past_end)
-        at = line_start + row_end;
+        column = row_end;
     if (after_row)
         *after_row = past_end;
-    return at;
+    return positionOfColumn(pos.line, column);
 }
 
 std::size_t TextMemo::positionAt(QPoint point, bool* after_row)
@@ -396,7 +410,7 @@ qreal TextMemo::lineWidth(std::size_t line)
 {
     if (const auto* parts = segments(line))
         return parts->width;
-    return layoutOf({line, 0, std::uint32_t(buffer_.lineLength(line)), 0})->maximumWidth();
+    return layoutOf({line, 0, std::uint32_t(composedLength(line)), 0})->maximumWidth();
 }
 
 void TextMemo::updateScrollBars()
@@ -436,6 +450,7 @@ void TextMemo::scrollContentsBy(int, int)
         h_offset_ = wrap_ ? 0 : h_value_ * h_scale_;
     }
     viewport()->update();
+    tellInputMethod();
 }
 
 void TextMemo::ensureCaretVisible()
@@ -462,6 +477,7 @@ void TextMemo::ensureCaretVisible()
     }
     updateScrollBars();
     viewport()->update();
+    tellInputMethod();
 }
 
 void TextMemo::trimCaches()
@@ -583,6 +599,32 @@ void TextMemo::rebuildLine(std::size_t line, const LineEdit& at, WrappedLine* he
             segments_.emplace(line, std::move(*parts));
         }
     }
+}
+
+void TextMemo::relayoutLine(std::size_t line, std::size_t column, std::size_t removed, std::size_t inserted)
+{
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (it.key().first == line)
+            it = layouts_.erase(it);
+        else
+            ++it;
+    }
+    // Its rows and segments change only around the edit.
+    std::optional<WrappedLine> rows;
+    std::optional<LineSegments> parts;
+    if (auto it = wraps_.find(line); it != wraps_.end()) {
+        rows.emplace(std::move(it->second));
+        wraps_.erase(it);
+    }
+    if (auto it = segments_.find(line); it != segments_.end()) {
+        parts.emplace(std::move(it->second));
+        segments_.erase(it);
+    }
+    LineEdit at{line, 0, 0, column, column + removed, column + inserted};
+    WrappedLine* wrapped_rows = rows ? &*rows : nullptr;
+    LineSegments* line_parts = parts ? &*parts : nullptr;
+    rebuildLine(line, at, wrapped_rows, line_parts, wrapped_rows, line_parts, true);
+    snapTop();
 }
 
 void TextMemo::followTop(const LineEdit& at)
