@@ -171,7 +171,6 @@ private:
     std::size_t positionIn(const RowPos& pos, qreal x, bool* after_row = nullptr);
     std::size_t positionAt(QPoint point, bool* after_row = nullptr);
     int visibleRows() const;
-    qreal lineWidth(std::size_t line);
     void updateScrollBars();
     void ensureCaretVisible();
     // An edit in terms of lines: from column a of `line` to column e of the removed text's
@@ -243,7 +242,6 @@ private:
     bool hasSelection() const { return model_.hasSelection(); }
     std::size_t selectionStart() const { return model_.selectionStart(); }
     std::size_t selectionEnd() const { return model_.selectionEnd(); }
-    QString selectedText() const;
     void deleteSelection();
     void selectAll();
     bool handleKey(QKeyEvent* event);
@@ -252,7 +250,6 @@ private:
     bool type(QKeyEvent* event);
 
     // What assistive technology reads and sets.
-    QString textRange(std::size_t from, std::size_t to) const;
     // Where a character is in the viewport; null when it is not in view.
     QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);

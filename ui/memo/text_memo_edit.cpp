@@ -153,19 +153,6 @@ void TextMemo::moveCaret(Motion motion, bool extend)
         publishSelection();
 }
 
-QString TextMemo::textRange(std::size_t from, std::size_t to) const
-{
-    from = std::min(from, buffer_.size());
-    to = std::clamp(to, from, buffer_.size());
-    std::u16string text = buffer_.slice(from, to - from);
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-}
-
-QString TextMemo::selectedText() const
-{
-    return textRange(selectionStart(), selectionEnd());
-}
-
 void TextMemo::deleteSelection()
 {
     if (hasSelection())

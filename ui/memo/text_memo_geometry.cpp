@@ -406,13 +406,6 @@ int TextMemo::visibleRows() const
     return std::max(1, (viewport()->height() - margin_) / std::max(1, line_height_));
 }
 
-qreal TextMemo::lineWidth(std::size_t line)
-{
-    if (const auto* parts = segments(line))
-        return parts->width;
-    return layoutOf({line, 0, std::uint32_t(composedLength(line)), 0})->maximumWidth();
-}
-
 void TextMemo::updateScrollBars()
 {
     QScrollBar* vertical = verticalScrollBar();
