@@ -17,6 +17,7 @@ class TextTree;
 // One line of the text, read a part at a time so that no line is ever copied whole; with
 // text that shows in it though it is no part of the text (being composed), at a column.
 struct LineText {
+    LineText(const TextTree* text, std::size_t start, std::size_t length) : text(text), start(start), length(length) {}
     const TextTree* text = nullptr;
     std::size_t start = 0;  // where the line starts in the text
     std::size_t length = 0;  // with what is inserted
