@@ -122,6 +122,35 @@ void decode_step(const unsigned char*& p, const unsigned char* end, char16_t*& o
     }
 }
 
+// One step of the general encoder: CR, a mark with its selector, or a duplicate selector
+// (which rewrites the character before it). False for a unit that has no code.
+bool encode_step(std::u16string_view text, const char16_t*& u, char*& o)
+{
+    std::size_t i = std::size_t(u - text.data());
+    if (*u == '\r') {
+        *o++ = '\r';
+        *o++ = '\n';
+        u += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    } else if (int byte = *u == kMarkCharacter ? marked_byte(text, i + 1) : -1; byte >= 0) {
+        *o++ = char(byte);
+        u += text[i + 1] == 0xDB40 ? 3 : 2;
+    } else if (std::uint16_t other = i > 0 ? other_code(text, i) : kNoCode; other != kNoCode) {
+        // The character before was written with its preferred code, always two bytes.
+        o[-2] = char(other >> 8);
+        o[-1] = char(other);
+        u += 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Where one character needs the general step, more often follow (a binary file, text in
+// another encoding). The portable loop, which stops on them at no cost, then takes this
+// many bytes or units before the vector loops, which read a whole window to find each,
+// take over again.
+constexpr std::size_t kStretch = 64;
+
 DecodeRun decode_run(Path path)
 {
     switch (path) {
@@ -209,10 +238,16 @@ std::u16string decode(std::string_view bytes, Path path)
             char16_t* o = data + used;
             while (p < end) {
                 run(p, end, o, t);
-                // A slow step writes at most six units.
-                if (p == end || std::size_t(data + size - o) < std::size_t(end - p) + 8)
-                    break;
-                decode_step(p, end, o, t);
+                while (p < end) {
+                    // A slow step writes at most six units.
+                    if (std::size_t(data + size - o) < std::size_t(end - p) + 8)
+                        return std::size_t(o - data);
+                    decode_step(p, end, o, t);
+                    const auto* stretch = p + std::min(kStretch, std::size_t(end - p));
+                    decode_portable(p, stretch, o, t);
+                    if (stretch - p < 4)  // the portable loop stops short of its end
+                        break;
+                }
             }
             return std::size_t(o - data);
         });
@@ -225,9 +260,8 @@ std::variant<std::string, EncodeError> encode(std::u16string_view text, Path pat
 {
     const EncodeRun run = encode_run(path);
     const Tables& t = tables();
-    const char16_t* const begin = text.data();
-    const char16_t* const end = begin + text.size();
-    const char16_t* u = begin;
+    const char16_t* u = text.data();
+    const char16_t* const end = u + text.size();
     bool encodable = true;
     // Each unit yields at most two bytes; as in decode, the room is not filled first.
     std::string out;
@@ -235,30 +269,21 @@ std::variant<std::string, EncodeError> encode(std::u16string_view text, Path pat
         char* o = data;
         while (u < end) {
             run(u, end, o, t);
-            if (u == end)
-                break;
-            std::size_t i = std::size_t(u - begin);
-            if (*u == '\r') {
-                *o++ = '\r';
-                *o++ = '\n';
-                u += (u + 1 < end && u[1] == '\n') ? 2 : 1;
-            } else if (int byte = *u == kMarkCharacter ? marked_byte(text, i + 1) : -1; byte >= 0) {
-                *o++ = char(byte);
-                u += text[i + 1] == 0xDB40 ? 3 : 2;
-            } else if (std::uint16_t other = i > 0 ? other_code(text, i) : kNoCode; other != kNoCode) {
-                // The character before was written with its preferred code, always two bytes.
-                o[-2] = char(other >> 8);
-                o[-1] = char(other);
-                u += 2;
-            } else {
-                encodable = false;
-                break;
+            while (u < end) {
+                if (!encode_step(text, u, o)) {
+                    encodable = false;
+                    return std::size_t(o - data);
+                }
+                const char16_t* stretch = u + std::min(kStretch, std::size_t(end - u));
+                encode_portable(u, stretch, o, t);
+                if (u == stretch)
+                    break;
             }
         }
         return std::size_t(o - data);
     });
     if (!encodable)
-        return unencodable(text, std::size_t(u - begin));
+        return unencodable(text, std::size_t(u - text.data()));
     return out;
 }
 
