@@ -11,6 +11,8 @@
 #include <cstring>
 
 #define PORLAK_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+// The helpers are small and called in the hot loops, where a call would cost more than they do.
+#define PORLAK_AVX2_INLINE PORLAK_AVX2 inline __attribute__((always_inline))
 
 namespace porlak::cp932 {
 namespace {
@@ -79,25 +81,25 @@ constexpr UnitPacking make_line_break_widening()
 
 constexpr UnitPacking kLineBreakWidening = make_line_break_widening();
 
-PORLAK_AVX2 __m128i shuffle(__m128i v, const UnitPacking& table, unsigned mask)
+PORLAK_AVX2_INLINE __m128i shuffle(__m128i v, const UnitPacking& table, unsigned mask)
 {
     return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table.index[mask])));
 }
 
-PORLAK_AVX2 std::uint64_t bits_of(__m256i low, __m256i high)
+PORLAK_AVX2_INLINE std::uint64_t bits_of(__m256i low, __m256i high)
 {
     return std::uint64_t(unsigned(_mm256_movemask_epi8(low))) | std::uint64_t(unsigned(_mm256_movemask_epi8(high))) << 32;
 }
 
 // Bytes from first to last as 0xFF: moved so that first is the lowest signed byte.
-PORLAK_AVX2 __m256i in_range(__m256i v, unsigned char first, unsigned char last)
+PORLAK_AVX2_INLINE __m256i in_range(__m256i v, unsigned char first, unsigned char last)
 {
     __m256i moved = _mm256_add_epi8(v, _mm256_set1_epi8(char(0x80 - first)));
     return _mm256_cmpgt_epi8(_mm256_set1_epi8(char(-128 + (last - first) + 1)), moved);
 }
 
 // Lead-range bytes, and CRs followed by LF (`next` holds the bytes after `v`).
-PORLAK_AVX2 __m256i can_start_two(__m256i v, __m256i next)
+PORLAK_AVX2_INLINE __m256i can_start_two(__m256i v, __m256i next)
 {
     __m256i lead = _mm256_or_si256(in_range(v, 0x81, 0x9F), in_range(v, 0xE0, 0xFC));
     __m256i crlf =
@@ -107,7 +109,7 @@ PORLAK_AVX2 __m256i can_start_two(__m256i v, __m256i next)
 
 // The units of the characters that would start at p[0..7], one table lookup each (those
 // that start at a second byte are thrown away later).
-PORLAK_AVX2 __m128i look_up_8(const unsigned char* p, const char16_t* unit)
+PORLAK_AVX2_INLINE __m128i look_up_8(const unsigned char* p, const char16_t* unit)
 {
     auto word = [p](int k) {
         std::uint16_t w;
@@ -124,14 +126,14 @@ PORLAK_AVX2 __m128i look_up_8(const unsigned char* p, const char16_t* unit)
     return _mm_insert_epi16(u, unit[word(7)], 7);
 }
 
-PORLAK_AVX2 unsigned slow_bits(__m128i a, __m128i b)
+PORLAK_AVX2_INLINE unsigned slow_bits(__m128i a, __m128i b)
 {
     __m128i slow = _mm_set1_epi16(short(kSlowUnit));
     return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, slow), _mm_cmpeq_epi16(b, slow))));
 }
 
 // The codes of 8 units as they are stored, first byte low; kNoCode where there is none.
-PORLAK_AVX2 __m128i codes_of_8(const char16_t* u, const std::uint16_t* code_bytes)
+PORLAK_AVX2_INLINE __m128i codes_of_8(const char16_t* u, const std::uint16_t* code_bytes)
 {
     __m128i c = _mm_cvtsi32_si128(code_bytes[u[0]]);
     c = _mm_insert_epi16(c, code_bytes[u[1]], 1);
