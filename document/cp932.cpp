@@ -2,6 +2,7 @@
 
 #include "cp932_paths.h"
 #include "cp932_runs.h"
+#include "page_warmer.h"
 
 #include <algorithm>
 
@@ -151,6 +152,51 @@ bool encode_step(std::u16string_view text, const char16_t*& u, char*& o)
 // take over again.
 constexpr std::size_t kStretch = 64;
 
+// The loops report how far they have written after each block, for the page warmer.
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+// Decodes the bytes before block_end (the last character may end a byte past it) with the
+// fast path and the general step. False, with p and o where it stopped, when a step may need
+// more room than is left before room_end.
+bool decode_up_to(DecodeRun run, const unsigned char*& p, const unsigned char* block_end, const unsigned char* end,
+                  char16_t*& o, const char16_t* room_end, const Tables& t)
+{
+    while (p < block_end) {
+        run(p, block_end, o, t);
+        while (p < block_end) {
+            // A slow step writes at most six units.
+            if (std::size_t(room_end - o) < std::size_t(end - p) + 8)
+                return false;
+            decode_step(p, end, o, t);
+            const auto* stretch = p + std::min(kStretch, std::size_t(end - p));
+            decode_portable(p, stretch, o, t);
+            if (stretch - p < 4)  // the portable loop stops short of its end
+                break;
+        }
+    }
+    return true;
+}
+
+// Encodes the units before block_end (a CR LF or a mark may end a unit past it). False, with
+// u at it, at a unit that has no code.
+bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, const char16_t* block_end, char*& o,
+                  const Tables& t)
+{
+    const char16_t* const end = text.data() + text.size();
+    while (u < block_end) {
+        run(u, block_end, o, t);
+        while (u < block_end) {
+            if (!encode_step(text, u, o))
+                return false;
+            const char16_t* stretch = u + std::min(kStretch, std::size_t(end - u));
+            encode_portable(u, stretch, o, t);
+            if (u == stretch)
+                break;
+        }
+    }
+    return true;
+}
+
 DecodeRun decode_run(Path path)
 {
     switch (path) {
@@ -220,7 +266,7 @@ std::variant<std::string, EncodeError> encode(std::u16string_view text)
     return encode(text, fastest_path());
 }
 
-std::u16string decode(std::string_view bytes, Path path)
+std::u16string decode(std::string_view bytes, Path path, Pages pages)
 {
     const DecodeRun run = decode_run(path);
     const Tables& t = tables();
@@ -236,18 +282,11 @@ std::u16string decode(std::string_view bytes, Path path)
         const std::size_t used = out.size();
         out.resize_and_overwrite(room, [&](char16_t* data, std::size_t size) {
             char16_t* o = data + used;
+            PageWarmer warmer(o, data + size, pages == Pages::warmed_ahead);
             while (p < end) {
-                run(p, end, o, t);
-                while (p < end) {
-                    // A slow step writes at most six units.
-                    if (std::size_t(data + size - o) < std::size_t(end - p) + 8)
-                        return std::size_t(o - data);
-                    decode_step(p, end, o, t);
-                    const auto* stretch = p + std::min(kStretch, std::size_t(end - p));
-                    decode_portable(p, stretch, o, t);
-                    if (stretch - p < 4)  // the portable loop stops short of its end
-                        break;
-                }
+                if (!decode_up_to(run, p, p + std::min(kBlock, std::size_t(end - p)), end, o, data + size, t))
+                    break;
+                warmer.reached(o);
             }
             return std::size_t(o - data);
         });
@@ -256,7 +295,7 @@ std::u16string decode(std::string_view bytes, Path path)
     return out;
 }
 
-std::variant<std::string, EncodeError> encode(std::u16string_view text, Path path)
+std::variant<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages)
 {
     const EncodeRun run = encode_run(path);
     const Tables& t = tables();
@@ -265,20 +304,12 @@ std::variant<std::string, EncodeError> encode(std::u16string_view text, Path pat
     bool encodable = true;
     // Each unit yields at most two bytes; as in decode, the room is not filled first.
     std::string out;
-    out.resize_and_overwrite(text.size() * 2 + 8, [&](char* data, std::size_t) {
+    out.resize_and_overwrite(text.size() * 2 + 8, [&](char* data, std::size_t size) {
         char* o = data;
-        while (u < end) {
-            run(u, end, o, t);
-            while (u < end) {
-                if (!encode_step(text, u, o)) {
-                    encodable = false;
-                    return std::size_t(o - data);
-                }
-                const char16_t* stretch = u + std::min(kStretch, std::size_t(end - u));
-                encode_portable(u, stretch, o, t);
-                if (u == stretch)
-                    break;
-            }
+        PageWarmer warmer(o, data + size, pages == Pages::warmed_ahead);
+        while (u < end && encodable) {
+            encodable = encode_up_to(run, text, u, u + std::min(kBlock, std::size_t(end - u)), o, t);
+            warmer.reached(o);
         }
         return std::size_t(o - data);
     });

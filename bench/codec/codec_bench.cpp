@@ -1,13 +1,15 @@
 // Codec throughput on about 100 MB of generated Japanese text and as much ASCII-heavy
 // text, each figure measured in the same run as its baselines: memcpy, glibc's iconv
 // CP932 both ways, and the time it takes only to touch the pages of a fresh result.
-// Every path the processor can run is measured; the portable loop is the one that runs
-// where no vector loop can.
+// Every path the processor can run is measured (the portable loop is the one that runs
+// where no vector loop can), and the fastest also with a single thread, its result's
+// pages faulted in as it writes them rather than ahead by a helper thread.
 #include "cp932.h"
 #include "cp932_paths.h"
 #include "sample_texts.h"
 
 #include <iconv.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,17 +23,39 @@
 
 namespace {
 
+using porlak::cp932::Pages;
 using porlak::cp932::Path;
+
+double cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    double seconds = 1e9;  // the best of five runs
+    double cpu = 0;        // processor time of all threads in that run
+};
+
+Timing best_of_five(const std::function<void()>& run)
+{
+    Timing best;
+    for (int i = 0; i < 5; ++i) {
+        double cpu = cpu_seconds();
+        auto start = std::chrono::steady_clock::now();
+        run();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < best.seconds)
+            best = {seconds, cpu_seconds() - cpu};
+    }
+    return best;
+}
 
 double best_seconds(const std::function<void()>& run)
 {
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    return best_of_five(run).seconds;
 }
 
 std::size_t iconv_convert(const char* to, const char* from, const char* in, std::size_t in_size, char* out,
@@ -69,7 +93,7 @@ struct Result {
 };
 
 // Times every converter on one text; rates are in MB of Shift-JIS per second. Returns
-// the fastest path's ratios to iconv.
+// the ratios to iconv of what decode and encode run.
 Result measure(const char* title, const std::u16string& text)
 {
     std::string bytes = std::get<std::string>(porlak::cp932::encode(text));
@@ -83,44 +107,59 @@ Result measure(const char* title, const std::u16string& text)
         sink = sink + std::size_t(copy[copy.size() / 2]);
     });
     const double mb = double(bytes.size()) / 1e6;
-    std::printf("  %-30s %9s %9s %9s\n", "", "MB/s", "x iconv", "memcpy x");
-    auto row = [&](const std::string& name, double seconds, double iconv_seconds) {
-        std::printf("  %-30s %9.0f", name.c_str(), mb / seconds);
+    std::printf("  %-38s %7s %8s %8s %7s\n", "", "MB/s", "x iconv", "memcpy x", "CPU ms");
+    auto row = [&](const std::string& name, Timing timing, double iconv_seconds) {
+        std::printf("  %-38s %7.0f", name.c_str(), mb / timing.seconds);
         if (iconv_seconds > 0)
-            std::printf(" %9.2f %9.1f", iconv_seconds / seconds, seconds / memcpy_seconds);
+            std::printf(" %8.2f %8.1f", iconv_seconds / timing.seconds, timing.seconds / memcpy_seconds);
+        if (timing.cpu > 0)
+            std::printf(" %7.0f", timing.cpu * 1e3);
         std::printf("\n");
     };
-    row("memcpy", memcpy_seconds, 0);
+    row("memcpy", {memcpy_seconds, 0}, 0);
+
+    const std::vector<Path> paths = porlak::cp932::available_paths();
+    const Path fastest = paths.back();
+    auto name = [](const char* what, Path path, Pages pages) {
+        return std::string("porlak ") + what + ", " + porlak::cp932::path_name(path) +
+               (pages == Pages::as_written ? ", one thread" : "");
+    };
 
     // Each converter writes a freshly allocated result, as a load or a save must.
     const std::u16string decoded = porlak::cp932::decode(bytes);
     Result result;
-    double iconv_decode = best_seconds([&] {
+    Timing iconv_decode = best_of_five([&] {
         std::u16string out(bytes.size() + 16, u'\0');
         sink = sink + iconv_convert("UTF-16LE", "CP932", bytes.data(), bytes.size(),
                                     reinterpret_cast<char*>(out.data()), out.size() * 2);
     });
-    row("iconv CP932 -> UTF-16", iconv_decode, iconv_decode);
-    row("touching a fresh result only", touch_seconds<std::u16string>(decoded.size()), iconv_decode);
-    for (Path path : porlak::cp932::available_paths()) {
-        double seconds = best_seconds([&] { sink = sink + porlak::cp932::decode(bytes, path).size(); });
-        row(std::string("porlak decode, ") + porlak::cp932::path_name(path), seconds, iconv_decode);
-        result.decode = iconv_decode / seconds;
+    row("iconv CP932 -> UTF-16", iconv_decode, iconv_decode.seconds);
+    row("touching a fresh result only", {touch_seconds<std::u16string>(decoded.size()), 0}, iconv_decode.seconds);
+    for (Path path : paths) {
+        Timing t = best_of_five([&] { sink = sink + porlak::cp932::decode(bytes, path).size(); });
+        row(name("decode", path, Pages::warmed_ahead), t, iconv_decode.seconds);
+        result.decode = iconv_decode.seconds / t.seconds;
     }
+    Timing alone = best_of_five([&] { sink = sink + porlak::cp932::decode(bytes, fastest, Pages::as_written).size(); });
+    row(name("decode", fastest, Pages::as_written), alone, iconv_decode.seconds);
 
-    double iconv_encode = best_seconds([&] {
+    Timing iconv_encode = best_of_five([&] {
         std::string out(decoded.size() * 2, '\0');
         sink = sink + iconv_convert("CP932", "UTF-16LE", reinterpret_cast<const char*>(decoded.data()),
                                     decoded.size() * 2, out.data(), out.size());
     });
-    row("iconv UTF-16 -> CP932", iconv_encode, iconv_encode);
-    row("touching a fresh result only", touch_seconds<std::string>(bytes.size()), iconv_encode);
-    for (Path path : porlak::cp932::available_paths()) {
-        double seconds =
-            best_seconds([&] { sink = sink + std::get<std::string>(porlak::cp932::encode(decoded, path)).size(); });
-        row(std::string("porlak encode, ") + porlak::cp932::path_name(path), seconds, iconv_encode);
-        result.encode = iconv_encode / seconds;
+    row("iconv UTF-16 -> CP932", iconv_encode, iconv_encode.seconds);
+    row("touching a fresh result only", {touch_seconds<std::string>(bytes.size()), 0}, iconv_encode.seconds);
+    auto encode_size = [&](Path path, Pages pages) {
+        return std::get<std::string>(porlak::cp932::encode(decoded, path, pages)).size();
+    };
+    for (Path path : paths) {
+        Timing t = best_of_five([&] { sink = sink + encode_size(path, Pages::warmed_ahead); });
+        row(name("encode", path, Pages::warmed_ahead), t, iconv_encode.seconds);
+        result.encode = iconv_encode.seconds / t.seconds;
     }
+    alone = best_of_five([&] { sink = sink + encode_size(fastest, Pages::as_written); });
+    row(name("encode", fastest, Pages::as_written), alone, iconv_encode.seconds);
     return result;
 }
 
@@ -129,7 +168,7 @@ Result measure(const char* title, const std::u16string& text)
 int main()
 {
     std::printf("x iconv: how many times faster than iconv; memcpy x: how many times faster memcpy is\n");
-    std::printf("decode and encode run the last path listed\n\n");
+    std::printf("decode and encode run the last path listed before the one-thread row\n\n");
     Result japanese = measure("Japanese text", porlak::bench::japanese_text(std::size_t(55) << 20));
     std::printf("\n");
     Result ascii =

@@ -220,5 +220,26 @@ TEST(Cp932Paths, EncodeRandomTexts)
     }
 }
 
+// Big results have their pages faulted in by a helper thread while the loops write them; the
+// result must not depend on it, also where marks outgrow the room the decoder starts with.
+TEST(Cp932Paths, BigTextsComeOutTheSameWithPagesWarmedAhead)
+{
+    std::string mixed;
+    while (mixed.size() < (std::size_t(12) << 20))
+        mixed += "\x8A\xBF\x8E\x9A and ASCII,\r\n\xB1\xB2 \x82\xA0\x82\xA2";
+    std::string marks = mixed.substr(0, std::size_t(6) << 20) + std::string(std::size_t(5) << 20, '\xFF');
+    for (const std::string* bytes : {&mixed, &marks}) {
+        for (Path path : available_paths()) {
+            std::u16string warmed = decode(*bytes, path, Pages::warmed_ahead);
+            EXPECT_TRUE(warmed == decode(*bytes, path, Pages::as_written)) << path_name(path);
+            auto encoded = encode(warmed, path, Pages::warmed_ahead);
+            ASSERT_TRUE(std::holds_alternative<std::string>(encoded)) << path_name(path);
+            EXPECT_TRUE(std::get<std::string>(encoded) == std::get<std::string>(encode(warmed, path, Pages::as_written)))
+                << path_name(path);
+            EXPECT_TRUE(std::get<std::string>(encoded) == normalise_line_breaks(*bytes)) << path_name(path);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace porlak::cp932
