@@ -1,14 +1,13 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <thread>
 
 namespace porlak {
 
 // Faults in the pages of a freshly allocated result on another thread, a little ahead of
 // the loop that writes it. The kernel's work for a new page (clearing it, mapping it) then
-// runs beside the loop instead of stopping it; for the codec that work is as long as the
+// runs beside the loop instead of stopping it; for the codec that work takes as long as the
 // loop itself. Only for big results, and only where there is a second core to do it.
 class PageWarmer {
 public:
@@ -30,8 +29,7 @@ public:
 private:
     void warm(char* next, char* end);
 
-    std::atomic<const char*> reached_;
-    std::atomic<bool> done_{false};
+    std::atomic<const char*> reached_;  // null once the writer is done
     std::thread thread_;
 };
 
