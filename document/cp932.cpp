@@ -168,6 +168,8 @@ bool decode_up_to(DecodeRun run, const unsigned char*& p, const unsigned char* b
             if (std::size_t(room_end - o) < std::size_t(end - p) + 8)
                 return false;
             decode_step(p, end, o, t);
+            if (run == decode_portable)  // which needs no stretch of itself
+                break;
             const auto* stretch = p + std::min(kStretch, std::size_t(end - p));
             decode_portable(p, stretch, o, t);
             if (stretch - p < 4)  // the portable loop stops short of its end
@@ -188,6 +190,8 @@ bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, c
         while (u < block_end) {
             if (!encode_step(text, u, o))
                 return false;
+            if (run == encode_portable)
+                break;
             const char16_t* stretch = u + std::min(kStretch, std::size_t(end - u));
             encode_portable(u, stretch, o, t);
             if (u == stretch)

@@ -4,10 +4,12 @@
 
 namespace porlak::cp932 {
 
+namespace {
+
 // Stops when fewer than four bytes are left. The loops run in runs of pairs and of single
 // bytes, where their branches are predictable, so the next position never waits for a
 // table load.
-void decode_portable(const unsigned char*& p, const unsigned char* end, char16_t*& o, const Tables& t)
+void decode_runs(const unsigned char*& p, const unsigned char* end, char16_t*& o, const Tables& t)
 {
     const std::uint16_t* row = t.row;
     const char16_t* pair = t.pair_character;
@@ -58,6 +60,18 @@ void decode_portable(const unsigned char*& p, const unsigned char* end, char16_t
         *o++ = c;
         ++p;
     }
+}
+
+}  // namespace
+
+void decode_portable(const unsigned char*& p_ref, const unsigned char* end, char16_t*& o_ref, const Tables& t)
+{
+    // Kept in registers: the caller's pointers are written back once.
+    const unsigned char* p = p_ref;
+    char16_t* o = o_ref;
+    decode_runs(p, end, o, t);
+    p_ref = p;
+    o_ref = o;
 }
 
 void encode_portable(const char16_t*& u_ref, const char16_t* end, char*& o_ref, const Tables& t)
