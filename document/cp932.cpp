@@ -201,12 +201,11 @@ bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, c
     return true;
 }
 
+// The SSE2 path decodes with the portable loop (see cp932_sse2.cpp).
 DecodeRun decode_run(Path path)
 {
     switch (path) {
 #if defined(__x86_64__)
-    case Path::sse2:
-        return decode_sse2;
     case Path::avx2:
         return decode_avx2;
 #endif

@@ -16,7 +16,6 @@ void decode_portable(const unsigned char*& p, const unsigned char* end, char16_t
 void encode_portable(const char16_t*& u, const char16_t* end, char*& o, const Tables& t);
 
 #if defined(__x86_64__)
-void decode_sse2(const unsigned char*& p, const unsigned char* end, char16_t*& o, const Tables& t);
 void encode_sse2(const char16_t*& u, const char16_t* end, char*& o, const Tables& t);
 void decode_avx2(const unsigned char*& p, const unsigned char* end, char16_t*& o, const Tables& t);
 void encode_avx2(const char16_t*& u, const char16_t* end, char*& o, const Tables& t);

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the vector decoders share: they read 64 bytes at a time, a window, and turn what
-// they see into bit masks, one bit per byte, lowest bit first. Internal linkage on purpose:
-// each vector file compiles its own copy for its own instruction set, so no copy built for
-// one processor can end up called on another.
+// How the vector decoder finds where characters start: it reads 64 bytes at a time, a
+// window, and turns what it sees into bit masks, one bit per byte, lowest bit first.
+// Internal linkage on purpose: a vector file compiles its own copy for its own instruction
+// set, so no copy built for one processor can end up called on another.
 namespace porlak::cp932 {
 namespace {
 
