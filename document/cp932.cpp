@@ -201,30 +201,23 @@ bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, c
     return true;
 }
 
-// The SSE2 path decodes with the portable loop (see cp932_sse2.cpp).
-DecodeRun decode_run(Path path)
-{
-    switch (path) {
-#if defined(__x86_64__)
-    case Path::avx2:
-        return decode_avx2;
-#endif
-    default:
-        return decode_portable;
-    }
-}
+struct Runs {
+    DecodeRun decode;
+    EncodeRun encode;
+};
 
-EncodeRun encode_run(Path path)
+Runs runs_of(Path path)
 {
     switch (path) {
 #if defined(__x86_64__)
     case Path::sse2:
-        return encode_sse2;
+        // SSE2 decodes with the portable loop (see cp932_sse2.cpp).
+        return {decode_portable, encode_sse2};
     case Path::avx2:
-        return encode_avx2;
+        return {decode_avx2, encode_avx2};
 #endif
     default:
-        return encode_portable;
+        return {decode_portable, encode_portable};
     }
 }
 
@@ -271,7 +264,7 @@ std::variant<std::string, EncodeError> encode(std::u16string_view text)
 
 std::u16string decode(std::string_view bytes, Path path, Pages pages)
 {
-    const DecodeRun run = decode_run(path);
+    const DecodeRun run = runs_of(path).decode;
     const Tables& t = tables();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
@@ -300,7 +293,7 @@ std::u16string decode(std::string_view bytes, Path path, Pages pages)
 
 std::variant<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages)
 {
-    const EncodeRun run = encode_run(path);
+    const EncodeRun run = runs_of(path).encode;
     const Tables& t = tables();
     const char16_t* u = text.data();
     const char16_t* const end = u + text.size();

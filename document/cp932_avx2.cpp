@@ -17,71 +17,52 @@
 namespace porlak::cp932 {
 namespace {
 
-// Shuffles that move the kept units of 8 to the front, by a mask of which to keep.
-struct UnitPacking {
+// 256 shuffles of 16 bytes, one for each mask of 8 lanes.
+struct Shuffles {
     alignas(16) unsigned char index[256][16];
 };
 
-constexpr UnitPacking make_unit_packing()
+// Builds a table from what each lane puts out: lane(j, bit, put) calls put with each byte of
+// the source that lane j's output takes; the rest of each shuffle is zeros.
+template <typename Lane>
+constexpr Shuffles make_shuffles(Lane lane)
 {
-    UnitPacking p{};
-    for (unsigned keep = 0; keep < 256; ++keep) {
+    Shuffles s{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
         unsigned out = 0;
-        for (unsigned j = 0; j < 8; ++j) {
-            if (keep >> j & 1) {
-                p.index[keep][out++] = static_cast<unsigned char>(2 * j);
-                p.index[keep][out++] = static_cast<unsigned char>(2 * j + 1);
-            }
-        }
+        auto put = [&](unsigned source) { s.index[mask][out++] = static_cast<unsigned char>(source); };
+        for (unsigned j = 0; j < 8; ++j)
+            lane(j, (mask >> j & 1) != 0, put);
         while (out < 16)
-            p.index[keep][out++] = 0x80;
+            put(0x80);
     }
-    return p;
+    return s;
 }
 
-constexpr UnitPacking kUnitPacking = make_unit_packing();
-
-// Shuffles that store 8 codes as they are written, by a mask of the two-byte ones: each
-// code's first byte (the low one), and its second where it has one.
-constexpr UnitPacking make_code_packing()
-{
-    UnitPacking p{};
-    for (unsigned two = 0; two < 256; ++two) {
-        unsigned out = 0;
-        for (unsigned j = 0; j < 8; ++j) {
-            p.index[two][out++] = static_cast<unsigned char>(2 * j);
-            if (two >> j & 1)
-                p.index[two][out++] = static_cast<unsigned char>(2 * j + 1);
-        }
-        while (out < 16)
-            p.index[two][out++] = 0x80;
+// Moves the kept units of 8 to the front, by a mask of which to keep.
+constexpr Shuffles kUnitPacking = make_shuffles([](unsigned j, bool keep, auto put) {
+    if (keep) {
+        put(2 * j);
+        put(2 * j + 1);
     }
-    return p;
-}
+});
 
-constexpr UnitPacking kCodePacking = make_code_packing();
+// Stores 8 codes as they are written, by a mask of the two-byte ones: each code's first byte
+// (the low one), and its second where it has one.
+constexpr Shuffles kCodePacking = make_shuffles([](unsigned j, bool two, auto put) {
+    put(2 * j);
+    if (two)
+        put(2 * j + 1);
+});
 
-// Shuffles that write 8 ASCII bytes (index 0-7) with a CR (index 8) before every LF, by a
-// mask of the LFs.
-constexpr UnitPacking make_line_break_widening()
-{
-    UnitPacking p{};
-    for (unsigned lf = 0; lf < 256; ++lf) {
-        unsigned out = 0;
-        for (unsigned j = 0; j < 8; ++j) {
-            if (lf >> j & 1)
-                p.index[lf][out++] = 8;
-            p.index[lf][out++] = static_cast<unsigned char>(j);
-        }
-        while (out < 16)
-            p.index[lf][out++] = 0x80;
-    }
-    return p;
-}
+// Writes 8 ASCII bytes (index 0-7) with a CR (index 8) before every LF, by a mask of the LFs.
+constexpr Shuffles kLineBreakWidening = make_shuffles([](unsigned j, bool lf, auto put) {
+    if (lf)
+        put(8);
+    put(j);
+});
 
-constexpr UnitPacking kLineBreakWidening = make_line_break_widening();
-
-PORLAK_AVX2_INLINE __m128i shuffle(__m128i v, const UnitPacking& table, unsigned mask)
+PORLAK_AVX2_INLINE __m128i shuffle(__m128i v, const Shuffles& table, unsigned mask)
 {
     return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table.index[mask])));
 }
