@@ -22,6 +22,9 @@ public:
     virtual bool ask(std::string_view text, std::string_view caption) = 0;
     // Tells the user that a save failed.
     virtual void report_save_failure(const Failure& failure) = 0;
+    // Puts the file list's selection back on the entry of path, or on none when path is
+    // empty or not listed, without raising the list's change event.
+    virtual void reselect(const std::filesystem::path& path) = 0;
 };
 
 // Which file the memo's text belongs to and whether the user has touched it, and
@@ -38,14 +41,17 @@ public:
     // The window has been shown.
     void shown() { modified_ = false; }
     // The file list's change event: the save question when touched, then the load of
-    // the selected file. A failed save keeps the memo's text and loads nothing.
+    // the selected file. A failed save keeps the memo's text and loads nothing; after it,
+    // and after a failed load, the list's selection goes back to current_file, so
+    // picking the entry again tries again.
     void file_switch();
     // The window is closing. False when a save failed and the window must stay open.
     bool close();
 
 private:
-    // False when OK was chosen and the save failed.
-    bool settle();
+    // The save question: asks, saves on OK and reports a failed save; then the text
+    // counts as untouched. False, with the text still touched, when the save failed.
+    bool ask_to_save();
 
     DocumentPlatform& platform_;
     std::filesystem::path current_file_;

@@ -18,18 +18,28 @@ struct Failure {
 // Failure from the current errno, for the system call that just failed.
 Failure system_failure(const std::filesystem::path& path, int error_number);
 
-// Empty when the operation succeeded.
-using Status = std::optional<Failure>;
+// Success, or the failure that prevented it. Both Status and Result read the same
+// way: ok() on success, failure() otherwise.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    Status(Failure failure) : failure_(std::move(failure)) {}
 
-// A value or the failure that prevented it.
+    bool ok() const { return !failure_.has_value(); }
+    const Failure& failure() const { return *failure_; }
+
+private:
+    std::optional<Failure> failure_;
+};
+
+// A value, or the failure that prevented it.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::move(value)) {}
     Result(Failure failure) : state_(std::move(failure)) {}
 
     bool ok() const { return std::holds_alternative<T>(state_); }
-    explicit operator bool() const { return ok(); }
     T& value() { return std::get<T>(state_); }
     const T& value() const { return std::get<T>(state_); }
     const Failure& failure() const { return std::get<Failure>(state_); }

@@ -32,6 +32,24 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
+// Whether the pattern ends in a dot and three characters that are no '*' or dot.
+bool has_three_letter_extension(std::string_view pattern)
+{
+    const std::size_t dot = pattern.rfind('.');
+    return dot != std::string_view::npos && pattern.size() - dot == 4 &&
+           pattern.find('*', dot) == std::string_view::npos;
+}
+
+// The name with an extension longer than three letters cut to its first three, as a
+// short name ends; empty when the name has no such extension.
+std::string_view short_extension_form(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || name.size() - dot <= 4)
+        return {};
+    return name.substr(0, dot + 4);
+}
+
 }  // namespace
 
 FileMask::FileMask(std::string_view mask)
@@ -49,9 +67,13 @@ FileMask::FileMask(std::string_view mask)
 
 bool FileMask::matches(std::string_view name) const
 {
-    for (const std::string& pattern : patterns_)
+    const std::string_view short_form = short_extension_form(name);
+    for (const std::string& pattern : patterns_) {
         if (wildcard_match(pattern, name))
             return true;
+        if (!short_form.empty() && has_three_letter_extension(pattern) && wildcard_match(pattern, short_form))
+            return true;
+    }
     return false;
 }
 

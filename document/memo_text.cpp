@@ -1,6 +1,7 @@
 #include "memo_text.h"
 
 #include "cp932.h"
+#include "round_trip.h"
 #include "text_file.h"
 #include "utf8.h"
 
@@ -11,7 +12,7 @@ namespace porlak {
 Result<std::u16string> load_memo_text(const std::filesystem::path& path)
 {
     Result<std::string> bytes = read_file(path, kMemoCapacity);
-    if (!bytes)
+    if (!bytes.ok())
         return bytes.failure();
     // The decoder widens lone CRs and LFs to line breaks just as the normalisation does.
     return cp932::decode(bytes.value());
@@ -19,8 +20,6 @@ Result<std::u16string> load_memo_text(const std::filesystem::path& path)
 
 Status save_memo_text(const std::filesystem::path& path, std::u16string_view text)
 {
-    if (path.empty())
-        return Failure{path, "No file to save to"};
     auto encoded = cp932::encode(text);
     if (auto* error = std::get_if<cp932::EncodeError>(&encoded)) {
         char code[16];
@@ -28,7 +27,14 @@ Status save_memo_text(const std::filesystem::path& path, std::u16string_view tex
         return Failure{path, "\u201C" + utf8_of(error->character) + "\u201D (" + code + ") on line " +
                                  std::to_string(error->line) + " can't be written in Shift-JIS"};
     }
-    return write_file(path, std::get<std::string>(encoded));
+    const std::string& bytes = std::get<std::string>(encoded);
+    // What is written must load again, and load as the text the memo shows.
+    if (bytes.size() > kMemoCapacity)
+        return Failure{path, "at " + std::to_string(bytes.size()) + " bytes the file would be larger than " +
+                                 std::to_string(kMemoCapacity >> 20) + " MiB, the most porlak opens"};
+    if (auto error = cp932::check_round_trip(text, bytes))
+        return Failure{path, error->reason};
+    return write_file(path, bytes);
 }
 
 }  // namespace porlak

@@ -2,37 +2,48 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
-#include <sstream>
-#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace porlak {
 
 namespace {
 
-constexpr std::array kPseudoTypes = {
-    std::string_view("autofs"),   std::string_view("binfmt_misc"), std::string_view("bpf"),
-    std::string_view("cgroup"),   std::string_view("cgroup2"),     std::string_view("configfs"),
-    std::string_view("debugfs"),  std::string_view("devpts"),      std::string_view("devtmpfs"),
-    std::string_view("efivarfs"), std::string_view("fusectl"),     std::string_view("hugetlbfs"),
-    std::string_view("mqueue"),   std::string_view("nsfs"),        std::string_view("proc"),
-    std::string_view("pstore"),   std::string_view("ramfs"),       std::string_view("rpc_pipefs"),
-    std::string_view("securityfs"), std::string_view("selinuxfs"), std::string_view("squashfs"),
-    std::string_view("sysfs"),    std::string_view("tmpfs"),       std::string_view("tracefs"),
-};
-
+// File systems reached over a network, including FUSE clients of network storage.
 constexpr std::array kNetworkTypes = {
-    std::string_view("9p"),   std::string_view("afs"),       std::string_view("ceph"),
-    std::string_view("cifs"), std::string_view("glusterfs"), std::string_view("nfs"),
-    std::string_view("nfs4"), std::string_view("smb3"),      std::string_view("smbfs"),
-    std::string_view("sshfs"), std::string_view("virtiofs"),
+    std::string_view("9p"),         std::string_view("afs"),        std::string_view("ceph"),
+    std::string_view("cifs"),       std::string_view("davfs"),      std::string_view("glusterfs"),
+    std::string_view("lustre"),     std::string_view("nfs"),        std::string_view("nfs4"),
+    std::string_view("smb3"),       std::string_view("smbfs"),      std::string_view("virtiofs"),
+    std::string_view("fuse.rclone"), std::string_view("fuse.s3fs"), std::string_view("fuse.sshfs"),
 };
 
-// System areas whose mounts are the system's business, not files a user reads.
-constexpr std::array kSystemAreas = {
-    std::string_view("/proc"), std::string_view("/sys"), std::string_view("/dev"),
-    std::string_view("/run"),
+// File systems of storage pools, whose source names a dataset or subvolume rather
+// than a device.
+constexpr std::array kPoolTypes = {
+    std::string_view("bcachefs"), std::string_view("btrfs"), std::string_view("zfs"),
+};
+
+constexpr std::array kOpticalTypes = {std::string_view("iso9660"), std::string_view("udf")};
+
+// Folders whose mounts, and the mounts below them, are the system's business.
+constexpr std::array kSystemTrees = {
+    std::string_view("/bin"),  std::string_view("/boot"),  std::string_view("/dev"),
+    std::string_view("/efi"),  std::string_view("/etc"),   std::string_view("/lib"),
+    std::string_view("/lib32"), std::string_view("/lib64"), std::string_view("/libx32"),
+    std::string_view("/nix"),  std::string_view("/proc"),  std::string_view("/run"),
+    std::string_view("/sbin"), std::string_view("/snap"),  std::string_view("/sys"),
+    std::string_view("/usr"),  std::string_view("/var"),
+};
+
+// Folders that are often file systems of their own but are no place to browse to;
+// what is mounted below them is.
+constexpr std::array kSystemFolders = {
+    std::string_view("/home"), std::string_view("/opt"), std::string_view("/root"),
+    std::string_view("/srv"),  std::string_view("/tmp"),
 };
 
 template <class List>
@@ -83,6 +94,16 @@ bool under(std::string_view path, std::string_view area)
             path[area.size()] == '/');
 }
 
+// Below a user's folder in /run/media, such as /run/media/alice/STICK.
+bool in_some_users_media(std::string_view path)
+{
+    constexpr std::string_view media = "/run/media/";
+    if (path.substr(0, media.size()) != media)
+        return false;
+    const std::size_t slash = path.find('/', media.size());
+    return slash != std::string_view::npos && slash > media.size() && slash + 1 < path.size();
+}
+
 }  // namespace
 
 std::vector<MountEntry> parse_mountinfo(std::string_view text)
@@ -106,47 +127,106 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text)
     return entries;
 }
 
-bool is_user_mount(const MountEntry& entry)
+UserAccount current_user()
+{
+    UserAccount user{::geteuid(), {}, {}};
+    std::vector<char> buffer(1024);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int error;
+    while ((error = ::getpwuid_r(user.uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found) {
+        user.name = found->pw_name;
+        user.home = found->pw_dir;
+    }
+    return user;
+}
+
+std::optional<DriveKind> user_mount_kind(const MountEntry& entry, const UserAccount& user)
 {
     const std::string& point = entry.mount_point.native();
-    if (point == "/")
-        return true;
-    if (point.empty() || point[0] != '/')
-        return false;
-    for (const auto area : kSystemAreas)
-        if (under(point, area))
-            return false;
-    if (contains(kPseudoTypes, entry.type))
-        return false;
-    if (contains(kNetworkTypes, entry.type) || entry.type.rfind("fuse.", 0) == 0)
-        return true;
-    return entry.source.rfind("/dev/", 0) == 0;
+    if (point.empty() || point[0] != '/' || point == "/")
+        return std::nullopt;
+    // Whoever hides a mount on a hidden path (/.snapshots, ~/.cache/...) means it.
+    if (point.find("/.") != std::string::npos)
+        return std::nullopt;
+    if (contains(kSystemFolders, point))
+        return std::nullopt;
+    // Desktops mount removable media for each user in /run/media/<user>; an
+    // administrator sees every user's.
+    const bool users_media = user.uid == 0 ? in_some_users_media(point)
+                                           : !user.name.empty() && under(point, "/run/media/" + user.name) &&
+                                                 point != "/run/media/" + user.name;
+    if (!users_media)
+        for (const auto tree : kSystemTrees)
+            if (under(point, tree))
+                return std::nullopt;
+
+    if (contains(kNetworkTypes, entry.type))
+        return DriveKind::network;
+    const bool on_device = entry.source.rfind("/dev/", 0) == 0;
+    if (!on_device && !contains(kPoolTypes, entry.type) && entry.type.rfind("fuse.", 0) != 0)
+        return std::nullopt;
+    if (contains(kOpticalTypes, entry.type))
+        return DriveKind::optical;
+    if (users_media || under(point, "/media"))
+        return DriveKind::removable;
+    return DriveKind::fixed;
 }
 
-std::vector<std::filesystem::path> user_mount_points(std::string_view mountinfo)
+std::vector<Drive> user_drives(std::string_view mountinfo, const UserAccount& user)
 {
-    std::vector<std::filesystem::path> points;
-    for (const MountEntry& entry : parse_mountinfo(mountinfo))
-        if (is_user_mount(entry) && entry.mount_point != "/")
-            points.push_back(entry.mount_point);
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    points.insert(points.begin(), "/");
-    return points;
-}
-
-std::vector<std::filesystem::path> read_user_mount_points()
-{
-    std::ifstream file("/proc/self/mountinfo", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    auto points = user_mount_points(text.str());
-    // A file bind-mounted over another (containers do this with /etc/hosts) is no drive.
-    std::erase_if(points, [](const std::filesystem::path& point) {
-        struct stat info;
-        return point != "/" && (stat(point.c_str(), &info) != 0 || !S_ISDIR(info.st_mode));
+    std::vector<MountEntry> entries = parse_mountinfo(mountinfo);
+    // The last mount on a point is the one on top, which is what the folder shows.
+    std::stable_sort(entries.begin(), entries.end(), [](const MountEntry& a, const MountEntry& b) {
+        return a.mount_point.native() < b.mount_point.native();
     });
-    return points;
+    std::vector<Drive> drives;
+    std::filesystem::path home = user.home.lexically_normal();
+    if (!home.has_filename() && home.has_relative_path())
+        home = home.parent_path();  // "/home/alice/" as some user databases spell it
+    const bool has_home = home.is_absolute() && home != "/";
+    if (has_home)
+        drives.push_back(Drive{home, "Home", DriveKind::home});
+    drives.push_back(Drive{"/", "File System", DriveKind::root});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const MountEntry& entry = entries[i];
+        // The kernel spells mount points absolute and normal, so their texts compare.
+        if (i + 1 < entries.size() && entries[i + 1].mount_point.native() == entry.mount_point.native())
+            continue;
+        if (has_home && entry.mount_point.native() == home.native())
+            continue;
+        if (const auto kind = user_mount_kind(entry, user))
+            drives.push_back(Drive{entry.mount_point, entry.mount_point.filename().native(), *kind});
+    }
+    return drives;
+}
+
+MountTable::MountTable(std::filesystem::path path)
+    : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDONLY | O_CLOEXEC))
+{
+}
+
+Result<std::string> MountTable::read() const
+{
+    if (!fd_.valid())
+        return system_failure(path_, EBADF);
+    // The kernel makes the text afresh at each read from the start.
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0)
+        return system_failure(path_, errno);
+    std::string text;
+    char chunk[16384];
+    while (true) {
+        const ssize_t got = ::read(fd_.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return system_failure(path_, errno);
+        if (got == 0)
+            return text;
+        text.append(chunk, std::size_t(got));
+    }
 }
 
 std::size_t mount_holding(const std::vector<std::filesystem::path>& drives,

@@ -1,6 +1,7 @@
 #include "temporary_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -24,18 +25,26 @@ std::string random_name()
 constexpr int kNameAttempts = 100;
 
 // Gives an anonymous file a name in its folder, without replacing anything there.
-int link_anonymous(int fd, int folder, std::string& name)
+int link_anonymous(int fd, int folder, const std::string& name)
 {
     std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+}
+
+int link_anonymous_under_random_name(int fd, int folder, std::string& name)
+{
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string candidate = random_name();
-        if (::linkat(fd, "", folder, candidate.c_str(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        int error = link_anonymous(fd, folder, candidate);
+        if (error == 0) {
             name = candidate;
             return 0;
         }
-        if (errno != EEXIST)
-            return errno;
+        if (error != EEXIST)
+            return error;
     }
     return EEXIST;
 }
@@ -60,7 +69,7 @@ int TemporaryFile::create(const std::filesystem::path& folder)
     folder_ = FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder_.valid())
         return errno;
-    fd_ = FileDescriptor(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    fd_ = FileDescriptor(::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (fd_.valid())
         return 0;
     // Not every file system has anonymous files; then the file gets its hidden name now.
@@ -69,7 +78,7 @@ int TemporaryFile::create(const std::filesystem::path& folder)
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string candidate = random_name();
         fd_ = FileDescriptor(
-            ::openat(folder_.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            ::openat(folder_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd_.valid()) {
             name_ = std::move(candidate);
             return 0;
@@ -83,13 +92,27 @@ int TemporaryFile::create(const std::filesystem::path& folder)
 int TemporaryFile::replace(const std::filesystem::path& target)
 {
     if (name_.empty()) {
-        if (int error = link_anonymous(fd_.get(), folder_.get(), name_))
+        if (int error = link_anonymous_under_random_name(fd_.get(), folder_.get(), name_))
             return error;
     }
     if (::renameat(folder_.get(), name_.c_str(), folder_.get(), target.filename().c_str()) != 0)
         return errno;
     name_.clear();
     return fd_.reset() != 0 ? errno : 0;
+}
+
+int TemporaryFile::keep(const std::string& name)
+{
+    if (name_.empty())
+        return link_anonymous(fd_.get(), folder_.get(), name);
+    if (::renameat2(folder_.get(), name_.c_str(), folder_.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+        // File systems without that flag still have links, which never replace.
+        if (errno != EINVAL || ::linkat(folder_.get(), name_.c_str(), folder_.get(), name.c_str(), 0) != 0)
+            return errno;
+        ::unlinkat(folder_.get(), name_.c_str(), 0);
+    }
+    name_.clear();
+    return 0;
 }
 
 }  // namespace porlak

@@ -7,7 +7,8 @@
 
 namespace porlak {
 
-// A new file in a folder that takes the place of a file there once it is complete.
+// A new file in a folder that takes the place of a file there once it is complete,
+// or gets a name of its own then. Open for reading and writing.
 // Where the file system allows, it has no name until then, so a crash while it is
 // written leaves nothing behind; otherwise it has a hidden name that is removed unless
 // the file took its place. Names are made relative to the open folder, so a hidden
@@ -25,6 +26,10 @@ public:
     // Renames the file over target, an entry of the folder, and closes it. 0 on
     // success, else the errno.
     int replace(const std::filesystem::path& target);
+    // Gives the file a name of its own in the folder, never replacing an entry there
+    // (EEXIST when the name is taken), and keeps it there. The file stays open. 0 on
+    // success, else the errno.
+    int keep(const std::string& name);
 
 private:
     FileDescriptor folder_;

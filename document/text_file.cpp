@@ -1,6 +1,9 @@
 #include "text_file.h"
 
+#include "file_attributes.h"
 #include "file_descriptor.h"
+#include "file_writes.h"
+#include "in_place_write.h"
 #include "temporary_file.h"
 
 #include <algorithm>
@@ -8,7 +11,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,64 +49,6 @@ Result<fs::path> resolve_links(const fs::path& path)
     return system_failure(path, ELOOP);
 }
 
-// The folder that holds a file, "." for a bare name.
-fs::path folder_of(const fs::path& file)
-{
-    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
-}
-
-int write_all(int fd, std::string_view bytes, off_t offset)
-{
-    while (!bytes.empty()) {
-        ssize_t written = ::pwrite(fd, bytes.data(), std::min(bytes.size(), kMaxChunk), offset);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(std::size_t(written));
-        offset += written;
-    }
-    return 0;
-}
-
-// Flushes a folder so that a rename in it survives a crash.
-int sync_folder(const fs::path& folder)
-{
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid())
-        return errno;
-    if (::fsync(fd.get()) != 0 && errno != EINVAL)
-        return errno;
-    return 0;
-}
-
-// Writes the whole new content over an open file: used where a rename would break a
-// hard link or can't be done. Space is reserved and the size limit checked first, so a
-// full disk or a size limit fails before the old content is touched.
-Status write_in_place(const fs::path& path, int fd, const struct stat& st, std::string_view bytes)
-{
-    const off_t new_size = off_t(bytes.size());
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        rlim_t(new_size) > limit.rlim_cur)
-        return system_failure(path, EFBIG);
-    if (new_size > st.st_size) {
-        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, new_size - st.st_size) != 0 &&
-            errno != EOPNOTSUPP && errno != ENOSYS) {
-            int error = errno;
-            // Gives back what was reserved beyond the end.
-            (void)::ftruncate(fd, st.st_size);
-            return system_failure(path, error);
-        }
-    }
-    if (int error = write_all(fd, bytes, 0))
-        return system_failure(path, error);
-    if (::ftruncate(fd, new_size) != 0 || ::fsync(fd) != 0)
-        return system_failure(path, errno);
-    return std::nullopt;
-}
-
 // A new file has no old content to keep: it is created under its name and removed
 // again when the write fails.
 Status write_new_file(const fs::path& path, const fs::path& target, std::string_view bytes)
@@ -115,23 +59,25 @@ Status write_new_file(const fs::path& path, const fs::path& target, std::string_
     int error = write_all(fd.get(), bytes, 0);
     if (!error && ::fsync(fd.get()) != 0)
         error = errno;
+    if (!error)
+        error = sync_folder(folder_of(target), fd.get());
     if (!error && fd.reset() != 0)
         error = errno;
     if (error) {
         ::unlink(target.c_str());
         return system_failure(path, error);
     }
-    if (int sync_error = sync_folder(folder_of(target)))
-        return system_failure(path, sync_error);
-    return std::nullopt;
+    return {};
 }
 
 enum class Outcome { written, use_in_place };
 
-// The crash-safe way: a temporary file beside the target, renamed over it. Reports
-// use_in_place, with nothing left behind, when the folder takes no new file or the
-// temporary file can't get the target's owner and group.
-Result<Outcome> write_by_rename(const fs::path& path, const fs::path& target, const struct stat& st,
+// The crash-safe way: a temporary file beside the target, given the old file's owner,
+// permissions and attributes, renamed over it. Reports use_in_place, with nothing left
+// behind, when the folder takes no new file, the temporary file can't be made a
+// faithful copy of the old one (an owner the user can't give, an attribute that can't
+// be set), or the rename is refused as busy (a file mounted over the name).
+Result<Outcome> write_by_rename(const fs::path& path, const fs::path& target, int old_fd, const struct stat& st,
                                 std::string_view bytes)
 {
     const fs::path folder = folder_of(target);
@@ -142,21 +88,18 @@ Result<Outcome> write_by_rename(const fs::path& path, const fs::path& target, co
         return system_failure(path, error);
     }
     const int fd = temporary.fd();
-    struct stat created;
-    if (::fstat(fd, &created) != 0)
-        return system_failure(path, errno);
-    // A file that would change hands on rename is written in place instead.
-    if ((created.st_uid != st.st_uid || created.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
-        return Outcome::use_in_place;
-    if (::fchmod(fd, st.st_mode & 07777) != 0)
-        return system_failure(path, errno);
     if (int error = write_all(fd, bytes, 0))
         return system_failure(path, error);
+    if (copy_attributes(old_fd, st, fd) != 0)
+        return Outcome::use_in_place;
     if (::fsync(fd) != 0)
         return system_failure(path, errno);
-    if (int error = temporary.replace(target))
+    if (int error = temporary.replace(target)) {
+        if (error == EBUSY)
+            return Outcome::use_in_place;
         return system_failure(path, error);
-    if (int error = sync_folder(folder))
+    }
+    if (int error = sync_folder(folder, old_fd))
         return system_failure(path, error);
     return Outcome::written;
 }
@@ -207,7 +150,7 @@ Status write_file(const fs::path& path, std::string_view bytes)
     if (path.empty())
         return Failure{path, "No file to save to"};
     Result<fs::path> resolved = resolve_links(path);
-    if (!resolved)
+    if (!resolved.ok())
         return resolved.failure();
     const fs::path& target = resolved.value();
 
@@ -219,9 +162,15 @@ Status write_file(const fs::path& path, std::string_view bytes)
     }
     if (!S_ISREG(st.st_mode))
         return not_regular(path, st);
+    // A file that nobody may write is read-only for root as well.
+    if ((st.st_mode & 0222) == 0)
+        return system_failure(path, EACCES);
 
-    // Opening for writing proves the user may write the file before anything is written.
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // Opening for writing proves the user may write the file before anything is
+    // written; reading too serves the backup of an in-place write.
+    FileDescriptor fd(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid() && errno == EACCES)
+        fd = FileDescriptor(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid())
         return system_failure(path, errno);
     if (::fstat(fd.get(), &st) != 0)
@@ -230,13 +179,13 @@ Status write_file(const fs::path& path, std::string_view bytes)
         return not_regular(path, st);
 
     if (st.st_nlink == 1) {
-        Result<Outcome> outcome = write_by_rename(path, target, st, bytes);
-        if (!outcome)
+        Result<Outcome> outcome = write_by_rename(path, target, fd.get(), st, bytes);
+        if (!outcome.ok())
             return outcome.failure();
         if (outcome.value() == Outcome::written)
-            return std::nullopt;
+            return {};
     }
-    return write_in_place(path, fd.get(), st, bytes);
+    return write_in_place(path, target, fd.get(), st, bytes);
 }
 
 }  // namespace porlak

@@ -13,11 +13,17 @@ namespace porlak {
 // socket) fails at once without blocking, and so does a file larger than capacity.
 Result<std::string> read_file(const std::filesystem::path& path, std::uintmax_t capacity);
 
-// Replaces the file's content with bytes, crash-safely where it can: a temporary file
-// beside it, flushed, renamed over it, the folder flushed. Symbolic links are written
-// through; a file with several hard links, or in a folder that takes no new file, is
-// written in place. A file the user may not write fails before anything is written;
-// after any failure the old file is intact and no temporary file is left.
+// Replaces the file's content with bytes, crash-safely: a temporary file beside it,
+// given the old file's owner, group, permissions and extended attributes (access list
+// and security label included), flushed, renamed over it, the folder flushed; after
+// any failure or crash the file holds its old bytes or its new ones. Symbolic links
+// are written through. Where a rename would change the file in another way (several
+// hard links, an owner or attribute the temporary file can't get, a folder that takes
+// no new file, a file mounted over its name), the file is written in place after a
+// flushed backup of its old bytes (see BackupFile): after a failure or crash it holds
+// its old bytes or its new ones, or the old bytes are in the backup, which a failure
+// names. A file the user may not write, or that has no write bit for anyone, fails
+// before anything is written. No temporary file is left after a failure.
 Status write_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace porlak

@@ -3,15 +3,28 @@
 # Asks apt only when something is missing, so a ready machine starts at once.
 set -euo pipefail
 
+# With --package, also what building the Debian package needs; with --test, also
+# what the tests need, the package's checks included.
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
-  libgtest-dev
+  libgtest-dev librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
+case "${1:-}" in
+  --package | --test)
+    # CPack reads the program's libraries with file and dpkg-shlibdeps.
+    packages+=(dpkg-dev file) ;;
+esac
 if [ "${1:-}" = "--test" ]; then
   # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.
   packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
+  # The screen-reader test: a private session bus with AT-SPI, read with python3-dbus.
+  packages+=(dbus-daemon at-spi2-core python3-dbus)
+  # The save tests: access lists and attributes (acl, attr), a small ext2 disk on a loop device.
+  packages+=(acl attr e2fsprogs mount)
+  # The package's check: AppStream's validator and Debian's package checker.
+  packages+=(appstream lintian)
 fi
 
 missing=()

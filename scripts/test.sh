@@ -9,6 +9,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The Debian package: built, its contents and metadata checked, installed and removed.
+bash tests/package/check_package.sh
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, with the
 # window session under LeakSanitizer (about 4 minutes on two cores).
 cmake -S . -B build-asan -DPORLAK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

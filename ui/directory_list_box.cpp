@@ -25,9 +25,9 @@ Status DirectoryListBox::setDirectory(const std::filesystem::path& folder)
 {
     const std::filesystem::path target = folder.lexically_normal();
     if (target == directory_)
-        return std::nullopt;
+        return {};
     auto listing = list_folder(target);
-    if (!listing)
+    if (!listing.ok())
         return listing.failure();
 
     directory_ = target;
@@ -37,7 +37,7 @@ Status DirectoryListBox::setDirectory(const std::filesystem::path& folder)
     if (file_list_)
         file_list_->setDirectory(target, listing.value().files);
     emit directoryChanged(target);
-    return std::nullopt;
+    return {};
 }
 
 std::filesystem::path DirectoryListBox::entryPath(int row) const
@@ -59,8 +59,8 @@ void DirectoryListBox::open(int row)
 {
     if (row < 0)
         return;
-    if (const Status failure = setDirectory(entryPath(row)))
-        show_default_failure(failure_message(*failure));
+    if (const Status entered = setDirectory(entryPath(row)); !entered.ok())
+        show_default_failure(failure_message(entered.failure()));
 }
 
 void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)

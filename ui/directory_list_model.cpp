@@ -52,6 +52,9 @@ QVariant DirectoryListModel::data(const QModelIndex& index, int role) const
                         : display_text(subfolders_[row - ancestors_.size()]);
     case Qt::DecorationRole:
         return ancestor ? open_glyph_ : closed_glyph_;
+    case Qt::AccessibleDescriptionRole:
+        // The nesting the indent shows, for those who can't see it.
+        return display_path(entryPath(index.row()));
     case ListItemDelegate::kIndentRole:
         return int(ancestor ? row : ancestors_.size());
     default:

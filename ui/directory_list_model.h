@@ -11,7 +11,8 @@ namespace porlak {
 
 // The folder list's entries: the root and each folder on the way down to the shown
 // folder, each one step further indented and with an open glyph, then the shown
-// folder's subfolders (names as bytes) with a closed glyph. Replaced in one piece, so
+// folder's subfolders (names as bytes) with a closed glyph. Each entry's accessible
+// description is its whole path. Replaced in one piece, so
 // a folder of a hundred thousand subfolders costs one model reset.
 class DirectoryListModel : public QAbstractListModel {
 public:

@@ -2,16 +2,42 @@
 
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
-#include "mount_table.h"
 #include "qt_text.h"
 
 #include <QStyle>
 
+#include <string>
+#include <unordered_set>
+
 namespace porlak {
+
+namespace {
+
+QIcon make_glyph(const QStyle* style, DriveKind kind)
+{
+    switch (kind) {
+    case DriveKind::home:
+        return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case DriveKind::removable:
+        return QIcon::fromTheme(QStringLiteral("drive-removable-media"),
+                                style->standardIcon(QStyle::SP_DriveHDIcon));
+    case DriveKind::optical:
+        return style->standardIcon(QStyle::SP_DriveCDIcon);
+    case DriveKind::network:
+        return style->standardIcon(QStyle::SP_DriveNetIcon);
+    case DriveKind::root:
+    case DriveKind::fixed:
+        break;
+    }
+    return style->standardIcon(QStyle::SP_DriveHDIcon);
+}
+
+}  // namespace
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     connect(this, &QComboBox::activated, this, &DriveComboBox::pick);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveComboBox::showPath);
 }
 
 void DriveComboBox::setDirList(DirectoryListBox* dir_list)
@@ -20,39 +46,125 @@ void DriveComboBox::setDirList(DirectoryListBox* dir_list)
     connect(dir_list, &DirectoryListBox::directoryChanged, this, &DriveComboBox::follow);
 }
 
-void DriveComboBox::setDrives(std::vector<std::filesystem::path> mount_points,
-                              const std::filesystem::path& start_folder)
+void DriveComboBox::setDrives(std::vector<Drive> drives, const std::filesystem::path& start_folder)
 {
-    mount_points_ = std::move(mount_points);
-    folders_ = mount_points_;
     const QSignalBlocker quiet(this);
     clear();
-    const QIcon glyph = style()->standardIcon(QStyle::SP_DriveHDIcon);
-    for (const auto& point : mount_points_)
-        addItem(glyph, display_path(point));
-    const std::size_t holding = mount_holding(mount_points_, start_folder);
-    if (holding < folders_.size()) {
-        folders_[holding] = start_folder;
-        setCurrentIndex(int(holding));
+    drives_.clear();
+    folders_.clear();
+    for (const Drive& drive : drives)
+        insertDrive(count(), drive, drive.folder);
+    const int start = holding(start_folder);
+    if (start >= 0)
+        folders_[std::size_t(start)] = start_folder;
+    showDrive(start);
+}
+
+void DriveComboBox::updateDrives(std::vector<Drive> drives)
+{
+    const QSignalBlocker quiet(this);
+    const std::string shown = currentIndex() >= 0 ? drives_[std::size_t(currentIndex())].folder.native()
+                                                  : std::string();
+    std::unordered_set<std::string> kept;
+    for (const Drive& drive : drives)
+        kept.insert(drive.folder.native());
+    for (int row = count() - 1; row >= 0; --row)
+        if (!kept.contains(drives_[std::size_t(row)].folder.native()))
+            removeDrive(row);
+    // What is left is in the new list, mostly in its order; put each drive at its row.
+    for (int row = 0; row < int(drives.size()); ++row) {
+        const Drive& drive = drives[std::size_t(row)];
+        int old_row = row;
+        while (old_row < count() && drives_[std::size_t(old_row)].folder.native() != drive.folder.native())
+            ++old_row;
+        if (old_row == count()) {
+            insertDrive(row, drive, drive.folder);
+        } else if (old_row != row) {
+            const std::filesystem::path folder = folders_[std::size_t(old_row)];
+            removeDrive(old_row);
+            insertDrive(row, drive, folder);
+        } else if (drives_[std::size_t(row)] != drive) {
+            drives_[std::size_t(row)] = drive;
+            describe(row);
+        }
     }
+    for (int row = 0; row < count(); ++row)
+        if (drives_[std::size_t(row)].folder.native() == shown)
+            return showDrive(row);
+    showDrive(dir_list_ ? holding(dir_list_->directory()) : -1);
+}
+
+void DriveComboBox::removeDrive(int row)
+{
+    removeItem(row);
+    drives_.erase(drives_.begin() + row);
+    folders_.erase(folders_.begin() + row);
+}
+
+void DriveComboBox::insertDrive(int row, const Drive& drive, const std::filesystem::path& folder)
+{
+    drives_.insert(drives_.begin() + row, drive);
+    folders_.insert(folders_.begin() + row, folder);
+    insertItem(row, glyph(drive.kind), display_text(drive.name));
+    setItemData(row, display_path(drive.folder), Qt::ToolTipRole);
+}
+
+const QIcon& DriveComboBox::glyph(DriveKind kind)
+{
+    // Made when first needed: looking one up in the icon theme takes a while.
+    QIcon& made = glyphs_[std::size_t(kind)];
+    if (made.isNull())
+        made = make_glyph(style(), kind);
+    return made;
+}
+
+void DriveComboBox::describe(int row)
+{
+    const Drive& drive = drives_[std::size_t(row)];
+    setItemText(row, display_text(drive.name));
+    setItemIcon(row, glyph(drive.kind));
+    if (row == currentIndex())
+        showPath();
+}
+
+void DriveComboBox::showDrive(int drive)
+{
+    setCurrentIndex(drive);
+    showPath();
+}
+
+void DriveComboBox::showPath()
+{
+    const int drive = currentIndex();
+    setToolTip(drive >= 0 ? display_path(drives_[std::size_t(drive)].folder) : QString());
+}
+
+int DriveComboBox::holding(const std::filesystem::path& folder) const
+{
+    std::vector<std::filesystem::path> points;
+    points.reserve(drives_.size());
+    for (const Drive& drive : drives_)
+        points.push_back(drive.folder);
+    const std::size_t found = mount_holding(points, folder);
+    return found < points.size() ? int(found) : -1;
 }
 
 void DriveComboBox::pick(int drive)
 {
     if (drive < 0 || !dir_list_)
         return;
-    if (const Status failure = dir_list_->setDirectory(folders_[std::size_t(drive)]))
-        show_default_failure(failure_message(*failure));
+    if (const Status entered = dir_list_->setDirectory(folders_[std::size_t(drive)]); !entered.ok())
+        show_default_failure(failure_message(entered.failure()));
 }
 
 void DriveComboBox::follow(const std::filesystem::path& folder)
 {
-    const std::size_t holding = mount_holding(mount_points_, folder);
-    if (holding >= folders_.size())
+    const int drive = holding(folder);
+    if (drive < 0)
         return;
-    folders_[holding] = folder;
+    folders_[std::size_t(drive)] = folder;
     const QSignalBlocker quiet(this);
-    setCurrentIndex(int(holding));
+    showDrive(drive);
 }
 
 }  // namespace porlak

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace porlak {
 
 FileListBox::FileListBox(QWidget* parent)
@@ -54,6 +56,53 @@ int FileListBox::selectedRow() const
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
+void FileListBox::selectQuietly(const std::filesystem::path& path)
+{
+    int row = -1;
+    if (!path.empty() && path.parent_path() == directory_) {
+        const auto& names = model_->names();
+        const auto it = std::find(names.begin(), names.end(), path.filename().native());
+        if (it != names.end())
+            row = int(it - names.begin());
+    }
+    // The change event comes only for a row other than the one announced.
+    announced_row_ = row;
+    showAnnouncedRow();
+    // Qt selects the entry a key moved to once more after the change event was handled;
+    // the row put back here stays until the event that picked is done.
+    holding_ = events_ > 0;
+}
+
+void FileListBox::showAnnouncedRow()
+{
+    if (announced_row_ < 0)
+        selectionModel()->clear();
+    else
+        selectionModel()->setCurrentIndex(model_->index(announced_row_, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+template <class Handler>
+bool FileListBox::holdingSelection(Handler&& handler)
+{
+    ++events_;
+    const bool handled = handler();
+    if (--events_ == 0 && holding_) {
+        showAnnouncedRow();
+        holding_ = false;
+    }
+    return handled;
+}
+
+bool FileListBox::event(QEvent* event)
+{
+    return holdingSelection([&] { return QListView::event(event); });
+}
+
+bool FileListBox::viewportEvent(QEvent* event)
+{
+    return holdingSelection([&] { return QListView::viewportEvent(event); });
+}
+
 QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex& index,
                                                                   const QEvent* event) const
 {
@@ -69,7 +118,7 @@ void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSe
 {
     QListView::selectionChanged(selected, deselected);
     const int row = selectedRow();
-    if (row < 0 || row == announced_row_)
+    if (row < 0 || row == announced_row_ || holding_)
         return;
     announced_row_ = row;
     emit changed();

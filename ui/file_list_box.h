@@ -36,11 +36,16 @@ public:
     int count() const;
     // The selected entry's row, or -1.
     int selectedRow() const;
+    // Selects the entry of path, or none when it isn't listed, without raising changed():
+    // the next pick of another entry raises it as usual.
+    void selectQuietly(const std::filesystem::path& path);
 
 signals:
     void changed();
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -48,6 +53,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void showAnnouncedRow();
+    // Runs an event's handler; a selection put back quietly during it is kept to its end.
+    template <class Handler>
+    bool holdingSelection(Handler&& handler);
+
+    // First, since events come while the members below are made.
+    int events_ = 0;  // events being handled, nested
+    bool holding_ = false;
     FileMask mask_;
     FileListModel* model_;
     std::filesystem::path directory_;

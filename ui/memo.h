@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoded_size.h"
+#include "memo_text.h"
 #include "text_memo.h"
 
 namespace porlak {
@@ -13,9 +15,16 @@ namespace porlak {
 // the focus; modifier keys alone, F10, Alt combinations and auto-repeats count.
 // userEdited(): any change of the text by the user, by whatever means; never a text
 // set by setMemoText.
+// editRefused(): an edit by the user that would make the file larger than a load
+// takes; the text stays as it was.
 class Memo : public TextMemo {
 public:
-    explicit Memo(QWidget* parent) : TextMemo(parent) {}
+    explicit Memo(QWidget* parent) : TextMemo(parent) { setCapacity(kMemoCapacity); }
+
+protected:
+    // The bytes the text takes in its file, as a load counts them.
+    std::uint64_t weigh(std::u16string_view text) const override { return cp932::encoded_size_bound(text); }
+    static_assert(cp932::kMostBytesPerUnit <= kHeaviestUnit);
 };
 
 }  // namespace porlak

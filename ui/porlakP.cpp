@@ -38,8 +38,8 @@ int main(int argc, char** argv)
 
     porlak::Treadmain readmain;
     try {
-        if (const porlak::Status failure = readmain.startBrowsing()) {
-            porlak::show_default_failure(porlak::failure_message(*failure));
+        if (const porlak::Status started = readmain.startBrowsing(); !started.ok()) {
+            porlak::show_default_failure(porlak::failure_message(started.failure()));
             return 1;
         }
     } catch (const std::exception& failure) {

@@ -1,6 +1,7 @@
 #include "readmainF.h"
 
 #include "bevel_panel.h"
+#include "control_names.h"
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
@@ -8,7 +9,7 @@
 #include "japanese_fonts.h"
 #include "memo.h"
 #include "memo_text.h"
-#include "mount_table.h"
+#include "mount_watcher.h"
 #include "qt_text.h"
 #include "radio_group.h"
 
@@ -72,6 +73,8 @@ Treadmain::Treadmain() : document_(*this)
     FileListBox->setMask(kTextFileMask);
     DriveComboBox->setDirList(DirectoryListBox);
     DirectoryListBox->setFileList(FileListBox);
+    mounts_ = new MountWatcher(current_user(), this);
+    connect(mounts_, &MountWatcher::drivesChanged, DriveComboBox, &DriveComboBox::updateDrives);
 
     Panel2 = new BevelPanel(QStringLiteral("Panel2"), this);
     Panel2->setGeometry(160, 0, 401, 449);
@@ -85,11 +88,13 @@ Treadmain::Treadmain() : document_(*this)
     RadioGroup = new porlak::RadioGroup(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
     RadioGroup->setGeometry(568, 0, 40, 105);
+    name_controls(*this);
 
     connect(FileListBox, &FileListBox::changed, this, &Treadmain::FileListBoxChange);
     connect(Memo_main, &Memo::clicked, this, &Treadmain::Memo_mainClick);
     connect(Memo_main, &Memo::keyDown, this, &Treadmain::Memo_mainKeyDown);
     connect(Memo_main, &Memo::userEdited, this, &Treadmain::Memo_mainChange);
+    connect(Memo_main, &Memo::editRefused, this, &Treadmain::Memo_mainEditRefused);
     connect(RadioGroup, &RadioGroup::clicked, this, &Treadmain::RadioGroupClick);
 }
 
@@ -99,7 +104,7 @@ Status Treadmain::startBrowsing()
     const std::filesystem::path folder = std::filesystem::current_path(error);
     if (error)
         return Failure{{}, "The current folder can't be read: " + error.message()};
-    DriveComboBox->setDrives(read_user_mount_points(), folder);
+    DriveComboBox->setDrives(mounts_->drives(), folder);
     return DirectoryListBox->setDirectory(folder);
 }
 
@@ -222,6 +227,13 @@ void Treadmain::Memo_mainChange()
     document_.touch();
 }
 
+void Treadmain::Memo_mainEditRefused()
+{
+    show_default_failure(QStringLiteral("The file would be larger than %1 MiB, the most porlak opens. "
+                                        "Nothing was changed.")
+                             .arg(kMemoCapacity >> 20));
+}
+
 void Treadmain::RadioGroupClick()
 {
     guarded([this] { Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]); });
@@ -236,10 +248,10 @@ Status Treadmain::load(const std::filesystem::path& path)
 {
     try {
         auto text = load_memo_text(path);
-        if (!text)
+        if (!text.ok())
             return text.failure();
         Memo_main->setMemoText(std::move(text.value()));
-        return std::nullopt;
+        return {};
     } catch (const std::exception& failure) {
         return Failure{path, failure.what()};
     }
@@ -274,6 +286,11 @@ void Treadmain::report_save_failure(const Failure& failure)
     QMessageBox box(QMessageBox::Critical, application_title(), text, QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+void Treadmain::reselect(const std::filesystem::path& path)
+{
+    FileListBox->selectQuietly(path);
 }
 
 }  // namespace porlak

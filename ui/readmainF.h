@@ -17,6 +17,7 @@ class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 class Memo;
+class MountWatcher;
 class RadioGroup;
 
 // porlak's one window: the file browser on the left, the memo in the middle and the
@@ -79,6 +80,7 @@ private:
     void Memo_mainClick();
     void Memo_mainKeyDown();
     void Memo_mainChange();
+    void Memo_mainEditRefused();
     void RadioGroupClick();
 
     std::filesystem::path selected_path() override;
@@ -86,8 +88,11 @@ private:
     Status save(const std::filesystem::path& path) override;
     bool ask(std::string_view text, std::string_view caption) override;
     void report_save_failure(const Failure& failure) override;
+    void reselect(const std::filesystem::path& path) override;
 
     CurrentDocument document_;
+    // Keeps the drive box's drives up to date with the mounts.
+    MountWatcher* mounts_;
     // Centred before the window manager had framed the window: centre again, on the
     // outer size, once the frame is known.
     bool centred_without_frame_ = false;

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
 
     fs::current_path(small);
     porlak::Treadmain window;
-    if (window.startBrowsing())
+    if (!window.startBrowsing().ok())
         return 1;
     window.show();
     QCoreApplication::processEvents();

@@ -4,20 +4,18 @@
 // Every path the processor can run is measured (the portable loop is the one that runs
 // where no vector loop can), and the fastest also with a single thread, its result's
 // pages faulted in as it writes them rather than ahead by a helper thread.
+#include "best_time.h"
 #include "cp932.h"
 #include "cp932_paths.h"
 #include "sample_texts.h"
 
 #include <iconv.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,37 +24,9 @@ namespace {
 using porlak::cp932::Pages;
 using porlak::cp932::Path;
 
-double cpu_seconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-struct Timing {
-    double seconds = 1e9;  // the best of five runs
-    double cpu = 0;        // processor time of all threads in that run
-};
-
-Timing best_of_five(const std::function<void()>& run)
-{
-    Timing best;
-    for (int i = 0; i < 5; ++i) {
-        double cpu = cpu_seconds();
-        auto start = std::chrono::steady_clock::now();
-        run();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds < best.seconds)
-            best = {seconds, cpu_seconds() - cpu};
-    }
-    return best;
-}
-
-double best_seconds(const std::function<void()>& run)
-{
-    return best_of_five(run).seconds;
-}
+using porlak::bench::best_seconds;
+using porlak::bench::best_timing;
+using porlak::bench::Timing;
 
 std::size_t iconv_convert(const char* to, const char* from, const char* in, std::size_t in_size, char* out,
                           std::size_t out_size)
@@ -128,7 +98,7 @@ Result measure(const char* title, const std::u16string& text)
     // Each converter writes a freshly allocated result, as a load or a save must.
     const std::u16string decoded = porlak::cp932::decode(bytes);
     Result result;
-    Timing iconv_decode = best_of_five([&] {
+    Timing iconv_decode = best_timing([&] {
         std::u16string out(bytes.size() + 16, u'\0');
         sink = sink + iconv_convert("UTF-16LE", "CP932", bytes.data(), bytes.size(),
                                     reinterpret_cast<char*>(out.data()), out.size() * 2);
@@ -136,14 +106,14 @@ Result measure(const char* title, const std::u16string& text)
     row("iconv CP932 -> UTF-16", iconv_decode, iconv_decode.seconds);
     row("touching a fresh result only", {touch_seconds<std::u16string>(decoded.size()), 0}, iconv_decode.seconds);
     for (Path path : paths) {
-        Timing t = best_of_five([&] { sink = sink + porlak::cp932::decode(bytes, path).size(); });
+        Timing t = best_timing([&] { sink = sink + porlak::cp932::decode(bytes, path).size(); });
         row(name("decode", path, Pages::warmed_ahead), t, iconv_decode.seconds);
         result.decode = iconv_decode.seconds / t.seconds;
     }
-    Timing alone = best_of_five([&] { sink = sink + porlak::cp932::decode(bytes, fastest, Pages::as_written).size(); });
+    Timing alone = best_timing([&] { sink = sink + porlak::cp932::decode(bytes, fastest, Pages::as_written).size(); });
     row(name("decode", fastest, Pages::as_written), alone, iconv_decode.seconds);
 
-    Timing iconv_encode = best_of_five([&] {
+    Timing iconv_encode = best_timing([&] {
         std::string out(decoded.size() * 2, '\0');
         sink = sink + iconv_convert("CP932", "UTF-16LE", reinterpret_cast<const char*>(decoded.data()),
                                     decoded.size() * 2, out.data(), out.size());
@@ -154,11 +124,11 @@ Result measure(const char* title, const std::u16string& text)
         return std::get<std::string>(porlak::cp932::encode(decoded, path, pages)).size();
     };
     for (Path path : paths) {
-        Timing t = best_of_five([&] { sink = sink + encode_size(path, Pages::warmed_ahead); });
+        Timing t = best_timing([&] { sink = sink + encode_size(path, Pages::warmed_ahead); });
         row(name("encode", path, Pages::warmed_ahead), t, iconv_encode.seconds);
         result.encode = iconv_encode.seconds / t.seconds;
     }
-    alone = best_of_five([&] { sink = sink + encode_size(fastest, Pages::as_written); });
+    alone = best_timing([&] { sink = sink + encode_size(fastest, Pages::as_written); });
     row(name("encode", fastest, Pages::as_written), alone, iconv_encode.seconds);
     return result;
 }

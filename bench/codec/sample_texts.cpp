@@ -1,5 +1,7 @@
 #include "sample_texts.h"
 
+#include "generated_text.h"
+
 #include <iterator>
 #include <random>
 #include <string_view>
@@ -66,23 +68,14 @@ std::u16string source_line(std::mt19937& random)
 
 std::u16string japanese_text(std::size_t target_units)
 {
-    static constexpr std::u16string_view pieces[] = {
+    const std::u16string pieces[] = {
         u"吾輩は猫である。", u"名前はまだ無い。", u"どこで生れたかとんと見当がつかぬ。",
         u"東京都千代田区", u"２０２６年１２月１８日", u"会議の資料を送ります。", u"よろしくお願いいたします。",
         u"ﾃｽﾄﾃﾞｰﾀ", u"ファイルを保存しました", u"「こんにちは」と言った。", u"（株）山田商事",
         u"第３章　文字コードについて", u"Shift_JIS ", u"version 1.2.3 ", u"http://example.jp/ ",
         u"①②③", u"≒≡∫", u"漢字かな交じり文", u"、", u"。", u"・", u"ABC-123 ",
     };
-    std::mt19937 random(932);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1), words(3, 12);
-    std::u16string text;
-    text.reserve(target_units + 256);
-    while (text.size() < target_units) {
-        for (std::size_t n = words(random); n > 0; --n)
-            text += pieces[piece(random)];
-        text += u'\n';
-    }
-    return text;
+    return lines_of_pieces(pieces, target_units, 932);
 }
 
 std::u16string ascii_heavy_text(std::size_t target_units)

@@ -132,7 +132,7 @@ std::map<std::string, double> results;
 std::u16string load(const fs::path& path)
 {
     auto text = porlak::load_memo_text(path);
-    if (!text) {
+    if (!text.ok()) {
         std::fprintf(stderr, "can't load %s: %s\n", path.c_str(), text.failure().reason.c_str());
         std::exit(1);
     }

@@ -24,12 +24,12 @@ struct FakePlatform : DocumentPlatform {
     Status load(const std::filesystem::path& path) override
     {
         calls.push_back("load " + path.native());
-        return load_fails ? Status(Failure{path, "unreadable"}) : std::nullopt;
+        return load_fails ? Status(Failure{path, "unreadable"}) : Status();
     }
     Status save(const std::filesystem::path& path) override
     {
         calls.push_back("save " + path.native());
-        return save_fails ? Status(Failure{path, "read-only"}) : std::nullopt;
+        return save_fails ? Status(Failure{path, "read-only"}) : Status();
     }
     bool ask(std::string_view text, std::string_view caption) override
     {
@@ -40,6 +40,7 @@ struct FakePlatform : DocumentPlatform {
     {
         calls.push_back("report " + failure.path.native() + ": " + failure.reason);
     }
+    void reselect(const std::filesystem::path& path) override { calls.push_back("reselect " + path.native()); }
 };
 
 using Calls = std::vector<std::string>;
@@ -58,15 +59,18 @@ TEST(CurrentDocument, FileSwitch)
 {
     const SwitchCase cases[] = {
         {"untouched loads without asking", false, false, false, false, {"selected", "load b.txt"}, false, "b.txt"},
-        {"untouched, load fails", false, false, false, true, {"selected", "load b.txt"}, false, "a.txt"},
+        {"untouched, load fails", false, false, false, true, {"selected", "load b.txt", "reselect a.txt"}, false,
+         "a.txt"},
         {"touched, OK saves to the old file then loads", true, true, false, false,
          {kAsk, "save a.txt", "selected", "load b.txt"}, false, "b.txt"},
         {"touched, Cancel loads without saving", true, false, false, false, {kAsk, "selected", "load b.txt"}, false,
          "b.txt"},
-        {"touched, Cancel, load fails", true, false, false, true, {kAsk, "selected", "load b.txt"}, false, "a.txt"},
+        {"touched, Cancel, load fails", true, false, false, true, {kAsk, "selected", "load b.txt", "reselect a.txt"},
+         false, "a.txt"},
         {"touched, OK, save fails: reported and nothing loaded", true, true, true, false,
-         {kAsk, "save a.txt", "report a.txt: read-only"}, true, "a.txt"},
-        {"touched, OK, load fails", true, true, false, true, {kAsk, "save a.txt", "selected", "load b.txt"}, false,
+         {kAsk, "save a.txt", "report a.txt: read-only", "reselect a.txt"}, true, "a.txt"},
+        {"touched, OK, load fails", true, true, false, true,
+         {kAsk, "save a.txt", "selected", "load b.txt", "reselect a.txt"}, false,
          "a.txt"},
     };
     for (const SwitchCase& c : cases) {
@@ -113,7 +117,7 @@ TEST(CurrentDocument, SavingBeforeAnyFileWasLoadedFailsAndKeepsTheText)
     platform.save_fails = true;
     document.touch();
     document.file_switch();
-    EXPECT_EQ(platform.calls, (Calls{kAsk, "save ", "report : read-only"}));
+    EXPECT_EQ(platform.calls, (Calls{kAsk, "save ", "report : read-only", "reselect "}));
     EXPECT_TRUE(document.modified());
     EXPECT_EQ(document.current_file(), "");
 }

@@ -40,19 +40,19 @@ TEST(OddNames, ListLoadAndSaveByTheirBytes)
     write_bytes(folder / "dir\n\xff" / "inner.txt", "inner");
 
     const auto listing = list_folder(folder.path());
-    ASSERT_TRUE(listing) << listing.failure().reason;
+    ASSERT_TRUE(listing.ok()) << listing.failure().reason;
     std::vector<std::string> expected = kOddNames;
     std::sort(expected.begin(), expected.end(), name_before);
     EXPECT_EQ(listing.value().files, expected);
     EXPECT_EQ(listing.value().folders, (std::vector<std::string>{"dir\n\xff"}));
     const auto inner = list_folder(folder / "dir\n\xff");
-    ASSERT_TRUE(inner);
+    ASSERT_TRUE(inner.ok());
     EXPECT_EQ(inner.value().files, (std::vector<std::string>{"inner.txt"}));
 
     for (std::size_t i = 0; i < kOddNames.size(); ++i) {
         const fs::path path = folder / kOddNames[i];
         const auto text = load_memo_text(path);
-        ASSERT_TRUE(text) << text.failure().reason;
+        ASSERT_TRUE(text.ok()) << text.failure().reason;
         EXPECT_EQ(text.value(), u"text " + std::u16string(1, char16_t(u'0' + i)));
         ASSERT_EQ(testing::reason(save_memo_text(path, u"saved\n" + text.value())), "");
         EXPECT_EQ(read_bytes(path), "saved\r\ntext " + std::to_string(i));
@@ -85,10 +85,10 @@ TEST_F(DeepPaths, FilesJustUnderTheLimitListLoadAndSave)
     ASSERT_EQ(file.native().size(), std::size_t(PATH_MAX - 1));
     write_bytes(file, "old\n");
     const auto listing = list_folder(folder);
-    ASSERT_TRUE(listing) << listing.failure().reason;
+    ASSERT_TRUE(listing.ok()) << listing.failure().reason;
     EXPECT_EQ(listing.value().files, (std::vector<std::string>{"a.txt"}));
     const auto text = load_memo_text(file);
-    ASSERT_TRUE(text) << text.failure().reason;
+    ASSERT_TRUE(text.ok()) << text.failure().reason;
     EXPECT_EQ(text.value(), u"old\n");
 
     EXPECT_EQ(testing::reason(save_memo_text(file, u"new\ntext")), "");
@@ -109,17 +109,17 @@ TEST_F(DeepPaths, EntriesPastTheLimitAreListedAndFailCleanlyByName)
     fs::current_path(here);
 
     const auto listing = list_folder(folder);
-    ASSERT_TRUE(listing) << listing.failure().reason;
+    ASSERT_TRUE(listing.ok()) << listing.failure().reason;
     EXPECT_EQ(listing.value().files, (std::vector<std::string>{long_name + ".txt"}));
     EXPECT_EQ(listing.value().folders, (std::vector<std::string>{"sub", long_name}));
-    EXPECT_TRUE(list_folder(folder / "sub"));
+    EXPECT_TRUE(list_folder(folder / "sub").ok());
 
     const auto too_deep = list_folder(folder / long_name);
-    ASSERT_FALSE(too_deep);
+    ASSERT_FALSE(too_deep.ok());
     EXPECT_EQ(too_deep.failure().path, folder / long_name);
     EXPECT_EQ(too_deep.failure().reason, std::strerror(ENAMETOOLONG));
     const auto too_long = load_memo_text(folder / (long_name + ".txt"));
-    ASSERT_FALSE(too_long);
+    ASSERT_FALSE(too_long.ok());
     EXPECT_EQ(too_long.failure().reason, std::strerror(ENAMETOOLONG));
     EXPECT_EQ(testing::reason(save_memo_text(folder / (long_name + ".txt"), u"lost?")),
               std::strerror(ENAMETOOLONG));
@@ -156,9 +156,9 @@ TEST(ShownFolder, RemovedOrClosedFailsWithTheSystemsReason)
         std::string problems;
         for (const auto& c : cases) {
             const auto listing = list_folder(temp / c.name);
-            if (c.error == 0 && (!listing || listing.value().files != std::vector<std::string>{"a.txt"}))
+            if (c.error == 0 && (!listing.ok() || listing.value().files != std::vector<std::string>{"a.txt"}))
                 problems += std::string(c.name) + " did not list; ";
-            if (c.error != 0 && (listing || listing.failure().reason != std::strerror(c.error) ||
+            if (c.error != 0 && (listing.ok() || listing.failure().reason != std::strerror(c.error) ||
                                  listing.failure().path != temp / c.name))
                 problems += std::string(c.name) + " did not fail with " + std::strerror(c.error) + "; ";
         }

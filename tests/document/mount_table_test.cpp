@@ -1,11 +1,18 @@
 #include "mount_table.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/mount.h>
 
 namespace porlak {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::as_root_in_own_mounts;
+using testing::TempFolder;
 
 // As a desktop machine's /proc/self/mountinfo reads, trimmed.
 constexpr std::string_view kDesktopMounts =
@@ -43,17 +50,104 @@ TEST(MountTable, ParsesFieldsAcrossOptionalTagsAndUndoesEscapes)
     EXPECT_EQ(entries[9].mount_point, fs::path("/media/user/USB STICK"));
 }
 
-TEST(MountTable, OffersRootFirstThenRealMountsSortedOnce)
+const UserAccount kAlice{1000, "alice", "/home/alice"};
+
+TEST(MountTable, OffersHomeRootThenWhatAUserWouldPickByFolder)
 {
-    EXPECT_EQ(user_mount_points(kDesktopMounts),
-              (std::vector<fs::path>{"/", "/home", "/media/user/USB STICK", "/mnt/c", "/mnt/remote",
-                                     "/mnt/share"}));
+    const std::vector<Drive> expected = {
+        {"/home/alice", "Home", DriveKind::home},
+        {"/", "File System", DriveKind::root},
+        {"/media/user/USB STICK", "USB STICK", DriveKind::removable},
+        {"/mnt/c", "c", DriveKind::network},
+        {"/mnt/remote", "remote", DriveKind::network},
+        {"/mnt/share", "share", DriveKind::network},
+    };
+    EXPECT_EQ(user_drives(kDesktopMounts, kAlice), expected);
 }
 
-TEST(MountTable, RootIsOfferedWhateverItsFileSystem)
+TEST(MountTable, HomeAndRootComeWhateverTheTable)
 {
-    EXPECT_EQ(user_mount_points("1 0 0:1 / / rw - overlay overlay rw\n"), (std::vector<fs::path>{"/"}));
-    EXPECT_EQ(user_mount_points(""), (std::vector<fs::path>{"/"}));
+    EXPECT_EQ(user_drives("1 0 0:1 / / rw - overlay overlay rw\n", kAlice),
+              (std::vector<Drive>{{"/home/alice", "Home", DriveKind::home}, {"/", "File System", DriveKind::root}}));
+    // No home folder known, or one that is the root or spelt with a slash at the end.
+    EXPECT_EQ(user_drives("", UserAccount{1000, "", ""}), (std::vector<Drive>{{"/", "File System", DriveKind::root}}));
+    EXPECT_EQ(user_drives("", UserAccount{1000, "x", "/"}), (std::vector<Drive>{{"/", "File System", DriveKind::root}}));
+    EXPECT_EQ(user_drives("", UserAccount{1000, "x", "/home/x/"}).front().folder, fs::path("/home/x"));
+}
+
+TEST(MountTable, KindOfEachMountAsTheUserSeesIt)
+{
+    using enum DriveKind;
+    const UserAccount administrator{0, "root", "/root"};
+    const struct {
+        const char* point;
+        const char* type;
+        const char* source;
+        std::optional<DriveKind> kind;
+        const UserAccount* user = &kAlice;
+    } cases[] = {
+        // Removable media where desktops mount them, for this user only.
+        {"/media/alice/STICK", "vfat", "/dev/sdb1", removable},
+        {"/media/STICK", "exfat", "/dev/sdb1", removable},
+        {"/run/media/alice/STICK", "vfat", "/dev/sdb1", removable},
+        {"/run/media/alice/DVD", "iso9660", "/dev/sr0", optical},
+        {"/run/media/bob/STICK", "vfat", "/dev/sdb1", std::nullopt},
+        {"/run/media/alicebob/STICK", "vfat", "/dev/sdb1", std::nullopt},
+        {"/run/media/alice", "vfat", "/dev/sdb1", std::nullopt},
+        {"/run/media/bob/STICK", "vfat", "/dev/sdb1", removable, &administrator},
+        {"/run/media/bob", "vfat", "/dev/sdb1", std::nullopt, &administrator},
+        // Storage pools and devices wherever a user may browse.
+        {"/tank/photos", "zfs", "tank/photos", fixed},
+        {"/home/alice/data", "zfs", "rpool/USERDATA/alice/data", fixed},
+        {"/data", "btrfs", "/dev/sda3", fixed},
+        {"/mnt/pool", "bcachefs", "/dev/sda:/dev/sdb", fixed},
+        {"/mnt/windows", "fuseblk", "/dev/nvme0n1p3", fixed},
+        {"/mnt/image", "squashfs", "/dev/loop3", fixed},
+        {"/mnt/encfs", "fuse.encfs", "encfs", fixed},
+        {"/mnt/nas", "nfs", "nas:/volume1", network},
+        {"/mnt/smb", "cifs", "//server/share", network},
+        {"/home/alice/cloud", "fuse.rclone", "drive:", network},
+        // Pseudo file systems, and triggers that are no file system yet.
+        {"/mnt/ram", "tmpfs", "tmpfs", std::nullopt},
+        {"/mnt/chroot/proc", "proc", "proc", std::nullopt},
+        {"/mnt/merged", "overlay", "overlay", std::nullopt},
+        {"/mnt/nas", "autofs", "systemd-1", std::nullopt},
+        // The system's own mounts, even of real file systems.
+        {"/boot/efi", "vfat", "/dev/sda1", std::nullopt},
+        {"/var", "zfs", "rpool/ROOT/ubuntu/var", std::nullopt},
+        {"/var/lib/docker", "btrfs", "/dev/sda2", std::nullopt},
+        {"/usr/local", "zfs", "rpool/ROOT/ubuntu/usr/local", std::nullopt},
+        {"/home", "ext4", "/dev/sda4", std::nullopt},
+        {"/root", "zfs", "rpool/USERDATA/root", std::nullopt},
+        {"/tmp", "ext4", "/dev/sda5", std::nullopt},
+        {"/run/user/1000/gvfs", "fuse.gvfsd-fuse", "gvfsd-fuse", std::nullopt},
+        {"/snap/core/1", "squashfs", "/dev/loop0", std::nullopt},
+        {"/nix/store", "ext4", "/dev/sda2", std::nullopt},
+        {"/etc/hosts", "ext4", "/dev/sda2", std::nullopt},
+        {"/.snapshots", "btrfs", "/dev/sda2", std::nullopt},
+        {"/home/alice/.cache/doc", "fuse.portal", "portal", std::nullopt},
+        // Below the system's folders is the user's again.
+        {"/tmp/usb", "vfat", "/dev/sdc1", fixed},
+        {"/srv/share", "xfs", "/dev/sdd1", fixed},
+        {"/homework", "ext4", "/dev/sde1", fixed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(user_mount_kind(MountEntry{c.point, c.type, c.source}, *c.user), c.kind)
+            << c.point << " " << c.type << " for " << c.user->name;
+}
+
+TEST(MountTable, ATopmostMountCountsAndTheHomeFolderComesOnce)
+{
+    const auto drives = user_drives("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                    "2 1 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
+                                    "3 2 0:9 / /mnt/a rw - tmpfs tmpfs rw\n"
+                                    "4 1 0:9 / /mnt/b rw - tmpfs tmpfs rw\n"
+                                    "5 4 8:3 / /mnt/b rw - ext4 /dev/sda3 rw\n"
+                                    "6 1 0:4 / /home/alice rw - zfs rpool/USERDATA/alice rw\n",
+                                    kAlice);
+    EXPECT_EQ(drives, (std::vector<Drive>{{"/home/alice", "Home", DriveKind::home},
+                                          {"/", "File System", DriveKind::root},
+                                          {"/mnt/b", "b", DriveKind::fixed}}));
 }
 
 TEST(MountTable, UnescapesEveryOctalCharacter)
@@ -87,13 +181,54 @@ TEST(MountTable, HoldingMountIsTheLongestLeadingOne)
     EXPECT_EQ(mount_holding({"/home"}, "/etc"), 1u);
 }
 
-TEST(MountTable, ThisProcessHasAtLeastTheRootAndOnlyFolders)
+TEST(MountTable, ReadsThisProcessesTableAgainAfterEachChange)
 {
-    const auto points = read_user_mount_points();
-    ASSERT_FALSE(points.empty());
-    EXPECT_EQ(points.front(), fs::path("/"));
-    for (const auto& point : points)
-        EXPECT_TRUE(fs::is_directory(point)) << point;
+    const MountTable table;
+    ASSERT_GE(table.descriptor(), 0);
+    for (int i = 0; i < 2; ++i) {
+        const auto text = table.read();
+        ASSERT_TRUE(text.ok()) << text.failure().reason;
+        EXPECT_NE(text.value().find(" / / "), std::string::npos) << text.value();
+    }
+    const MountTable missing("/proc/self/no-such-table");
+    EXPECT_EQ(missing.descriptor(), -1);
+    EXPECT_FALSE(missing.read().ok());
+}
+
+TEST(MountTable, PollReportsEachMountAndUnmountOnce)
+{
+    const TempFolder temp;
+    const fs::path point = temp / "point";
+    fs::create_directory(point);
+    const std::string problem = as_root_in_own_mounts([&]() -> std::string {
+        const MountTable table;
+        const auto reported = [&] {
+            pollfd watch{table.descriptor(), POLLPRI, 0};
+            return ::poll(&watch, 1, 0) == 1 && (watch.revents & POLLPRI) && (watch.revents & POLLERR);
+        };
+        if (reported())
+            return "a change reported before any";
+        if (::mount(temp.path().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return "skip";
+        if (!reported())
+            return "mount not reported";
+        if (reported())
+            return "mount reported twice";
+        const auto after_mount = table.read();
+        if (!after_mount.ok() || after_mount.value().find(" " + point.native() + " ") == std::string::npos)
+            return "the new mount is not in the table";
+        if (::umount(point.c_str()) != 0)
+            return "umount failed";
+        if (!reported())
+            return "unmount not reported";
+        const auto after_unmount = table.read();
+        if (!after_unmount.ok() || after_unmount.value().find(" " + point.native() + " ") != std::string::npos)
+            return "the mount is still in the table";
+        return "";
+    });
+    if (problem == "skip")
+        GTEST_SKIP() << "no permission to mount here (needs root and a mount namespace of its own)";
+    EXPECT_EQ(problem, "");
 }
 
 }  // namespace

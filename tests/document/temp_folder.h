@@ -27,7 +27,7 @@ private:
 // The reason of a failure, empty for success: what most checks compare.
 inline std::string reason(const Status& status)
 {
-    return status ? status->reason : "";
+    return status.ok() ? "" : status.failure().reason;
 }
 
 std::string read_bytes(const std::filesystem::path& path);

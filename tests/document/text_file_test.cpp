@@ -28,7 +28,7 @@ TEST(ReadFile, ReadsTheWholeFile)
     bytes += std::string("\0\x81\n", 3);
     write_bytes(folder / "a.txt", bytes);
     Result<std::string> read = read_file(folder / "a.txt", 1 << 20);
-    ASSERT_TRUE(read);
+    ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), bytes);
 }
 
@@ -59,12 +59,12 @@ TEST(ReadFile, OnlyRegularFilesAndNoneTooLarge)
     };
     for (const auto& [path, expected] : cases) {
         Result<std::string> read = read_file(path, 1000);
-        ASSERT_FALSE(read) << path;
+        ASSERT_FALSE(read.ok()) << path;
         EXPECT_EQ(read.failure().path, path);
         EXPECT_EQ(read.failure().reason, expected) << path;
     }
     ::close(sock);
-    EXPECT_TRUE(read_file(folder / "big.txt", 1001));
+    EXPECT_TRUE(read_file(folder / "big.txt", 1001).ok());
 }
 
 struct SaveFixture : ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(SaveFixture, ReplacesTheFileAndKeepsItsMode)
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     struct stat before;
     ::stat(file.c_str(), &before);
-    ASSERT_EQ(write_file(file, "new\r\ntext"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "new\r\ntext")), "");
     EXPECT_EQ(read_bytes(file), "new\r\ntext");
     struct stat after;
     ::stat(file.c_str(), &after);
@@ -92,7 +92,7 @@ TEST_F(SaveFixture, KeepsOwnerAndGroupWhereItMay)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root may give a file to another user";
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(write_file(file, "new"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "new")), "");
     struct stat after;
     ::stat(file.c_str(), &after);
     EXPECT_EQ(after.st_uid, 65534u);
@@ -104,7 +104,7 @@ TEST_F(SaveFixture, WritesThroughSymbolicLinks)
     fs::create_directory(folder / "sub");
     fs::create_symlink("../a.txt", folder / "sub" / "link.txt");
     fs::create_symlink("sub/link.txt", folder / "link2.txt");
-    ASSERT_EQ(write_file(folder / "link2.txt", "through"), std::nullopt);
+    ASSERT_EQ(reason(write_file(folder / "link2.txt", "through")), "");
     EXPECT_TRUE(fs::is_symlink(folder / "link2.txt"));
     EXPECT_TRUE(fs::is_symlink(folder / "sub" / "link.txt"));
     EXPECT_EQ(read_bytes(file), "through");
@@ -113,10 +113,10 @@ TEST_F(SaveFixture, WritesThroughSymbolicLinks)
 TEST_F(SaveFixture, HardLinksAllSeeTheNewText)
 {
     fs::create_hard_link(file, folder / "b.txt");
-    ASSERT_EQ(write_file(file, "shared text"), std::nullopt);
+    ASSERT_EQ(reason(write_file(file, "shared text")), "");
     EXPECT_EQ(read_bytes(folder / "b.txt"), "shared text");
     EXPECT_EQ(fs::hard_link_count(file), 2u);
-    ASSERT_EQ(write_file(folder / "b.txt", "x"), std::nullopt);
+    ASSERT_EQ(reason(write_file(folder / "b.txt", "x")), "");
     EXPECT_EQ(read_bytes(file), "x");
     EXPECT_EQ(entry_count(folder.path()), 2u);
 }
@@ -124,8 +124,8 @@ TEST_F(SaveFixture, HardLinksAllSeeTheNewText)
 TEST_F(SaveFixture, CreatesAMissingFile)
 {
     fs::create_symlink("new.txt", folder / "dangling.txt");
-    ASSERT_EQ(write_file(folder / "fresh.txt", ""), std::nullopt);
-    ASSERT_EQ(write_file(folder / "dangling.txt", "via link"), std::nullopt);
+    ASSERT_EQ(reason(write_file(folder / "fresh.txt", "")), "");
+    ASSERT_EQ(reason(write_file(folder / "dangling.txt", "via link")), "");
     EXPECT_EQ(read_bytes(folder / "fresh.txt"), "");
     EXPECT_EQ(read_bytes(folder / "new.txt"), "via link");
 }
@@ -141,8 +141,8 @@ TEST_F(SaveFixture, FailuresLeaveTheOldFileAndNoTemporaryFile)
     for (const auto& [path, expected] : cases) {
         Status status = write_file(path, "new");
         EXPECT_EQ(reason(status), expected) << path;
-        if (status) {
-            EXPECT_EQ(status->path, path);
+        if (!status.ok()) {
+            EXPECT_EQ(status.failure().path, path);
         }
     }
     EXPECT_EQ(read_bytes(file), "old\r\n");
@@ -168,31 +168,72 @@ TEST_F(SaveFixture, FullDiskFailsAndKeepsTheOldFile)
     EXPECT_EQ(entry_count(folder.path()), 3u);
 }
 
-// Permissions need a user that isn't root: root may write any file.
-TEST_F(SaveFixture, ReadOnlyFileAndReadOnlyFolderAsOrdinaryUser)
+// A file that nobody may write is read-only for root too.
+TEST_F(SaveFixture, FileWithNoWriteBitIsRefusedForEveryUser)
 {
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
-    fs::path readonly = folder / "readonly.txt";
-    write_bytes(readonly, "keep");
-    ASSERT_EQ(::chmod(readonly.c_str(), 0444), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(readonly.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    for (mode_t mode : {0444, 0555, 0400}) {
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        EXPECT_EQ(reason(write_file(file, "new")), std::strerror(EACCES)) << std::oct << mode;
+        EXPECT_EQ(read_bytes(file), "old\r\n");
     }
-    std::string problem = testing::as_ordinary_user([&]() -> std::string {
-        Status denied = write_file(readonly, "new");
-        if (reason(denied) != std::strerror(EACCES))
-            return "read-only file: got \"" + reason(denied) + "\"";
-        // The folder takes no temporary file, so the writable file is written in place.
-        if (Status in_place = write_file(file, "in place"))
-            return "writable file in read-only folder: " + in_place->reason;
-        return "";
-    });
-    EXPECT_EQ(problem, "");
-    EXPECT_EQ(read_bytes(readonly), "keep");
-    EXPECT_EQ(read_bytes(file), "in place");
-    EXPECT_EQ(entry_count(folder.path()), 2u);
+    EXPECT_EQ(entry_count(folder.path()), 1u);
+}
+
+struct PermissionCase {
+    const char* name;
+    mode_t folder_mode;
+    mode_t file_mode;
+    bool second_link;
+    std::string expected_reason;
+    std::string expected_bytes;
+    bool replaced;  // a new inode in the old one's place
+};
+
+// Permissions need a user that isn't root: root may write any file.
+TEST(SavePermissions, ReadOnlyFilesAndFoldersThatCantBeListedOrWritten)
+{
+    const PermissionCase cases[] = {
+        {"read-only file", 0755, 0444, false, std::strerror(EACCES), "old", false},
+        // The folder takes no temporary file: written in place, the backup in the cache.
+        {"writable file in a read-only folder", 0555, 0666, false, "", "new", false},
+        // The folder can't be opened to flush it, but the file was replaced.
+        {"folder that can be written but not read", 0333, 0644, false, "", "new", true},
+        {"hard link in a folder that can't be read", 0333, 0644, true, "", "new", false},
+    };
+    for (const PermissionCase& c : cases) {
+        TempFolder root;
+        ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+        const fs::path folder = root / "folder";
+        const fs::path cache = root / "cache";
+        fs::create_directories(folder);
+        fs::create_directories(cache / "porlak");
+        const fs::path file = folder / "a.txt";
+        write_bytes(file, "old");
+        if (c.second_link)
+            fs::create_hard_link(file, folder / "b.txt");
+        ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(cache.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown((cache / "porlak").c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+        struct stat before;
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        std::string got = testing::as_ordinary_user([&] {
+            ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+            return reason(write_file(file, "new"));
+        });
+        EXPECT_EQ(got, c.expected_reason) << c.name;
+        EXPECT_EQ(read_bytes(file), c.expected_bytes) << c.name;
+        struct stat after;
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, c.file_mode) << c.name;
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        EXPECT_EQ(entry_count(folder), c.second_link ? 2u : 1u) << c.name << ": a temporary file or backup was left";
+        EXPECT_EQ(entry_count(cache / "porlak"), 0u) << c.name;
+    }
 }
 
 }  // namespace

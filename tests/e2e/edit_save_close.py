@@ -7,12 +7,11 @@ usage: edit_save_close.py PORLAK_BINARY SCREENSHOT_PNG"""
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-from x_session import TestFailure, XSession, wait_for
+from x_session import XSession, check, test_main, wait_for
 
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates of the controls in the window as it first opens (737 x 460).
@@ -26,11 +25,6 @@ ORIGINAL_TEXT = "日本語の表～①ｶﾅ\n二行目\n"
 TYPED_TEXT = "added line"
 PASTED_TEXT = "追加ソ表"
 SAVED_TEXT = ORIGINAL_TEXT + TYPED_TEXT + "\n" + PASTED_TEXT
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def icon_red_share(cardinals):
@@ -66,19 +60,6 @@ def check_window_placement(x, window):
           f"window is not centred: its centre is off by {off_x:+.0f}, {off_y:+.0f}")
 
 
-def click(x, window, point):
-    x.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", "1")
-
-
-def activate(x, window):
-    def active():
-        if x.active_window() == window:
-            return True
-        x.run(["xdotool", "windowactivate", str(window)])
-        return False
-    wait_for(f"window {window} to take the focus", 10, active)
-
-
 def run(porlak, screenshot):
     folder = tempfile.mkdtemp(prefix="porlak-e2e-")
     try:
@@ -108,8 +89,8 @@ def run(porlak, screenshot):
             share = icon_red_share(x.cardinals(window, "_NET_WM_ICON"))
             check(share > 0.05, f"window icon is not porlak's (seal red share {share:.3f})")
 
-            click(x, window, FIRST_FILE_ROW)
-            click(x, window, MEMO_POINT)
+            x.click(window, FIRST_FILE_ROW)
+            x.click(window, MEMO_POINT)
             x.xdotool("key", "ctrl+a", "ctrl+c")
             shown = wait_for("the memo's text on the clipboard", 10, x.clipboard)
             check(shown.replace("\r\n", "\n") == ORIGINAL_TEXT,
@@ -122,23 +103,15 @@ def run(porlak, screenshot):
             x.xdotool("key", "ctrl+v")
 
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
-            box = wait_for('the "save" question', 10, lambda: x.visible_windows("save"))
-            check(len(box) == 1, f"{len(box)} question boxes")
+            box = x.save_question()
             check(app.poll() is None, "porlak ended before the question was answered")
             with open(path, "rb") as f:
                 check(f.read() == original, "the file changed before the question was answered")
             x.screenshot(screenshot)
             # The question is modal: a click and a key aimed at the memo must not reach it.
-            click(x, window, MEMO_POINT)
+            x.click(window, MEMO_POINT)
             x.xdotool("type", "Z")
-            activate(x, box[0])
-            x.xdotool("key", "Return")
-
-            try:
-                code = app.wait(10)
-            except subprocess.TimeoutExpired:
-                raise TestFailure("porlak still runs 10 s after OK to the save question")
-            check(code == 0, f"porlak ended with exit code {code}")
+            x.answer_ok(box, app)
 
         with open(path, "rb") as f:
             saved = f.read()
@@ -149,15 +122,10 @@ def run(porlak, screenshot):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    try:
-        run(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]))
-    except TestFailure as failure:
-        print(f"FAIL: {failure}", file=sys.stderr)
-        return 1
-    print(f"ok; screenshot in {sys.argv[2]}")
-    return 0
+    def run_and_tell(porlak, screenshot):
+        run(porlak, screenshot)
+        return f"ok; screenshot in {screenshot}"
+    return test_main(__doc__, 2, run_and_tell)
 
 
 if __name__ == "__main__":

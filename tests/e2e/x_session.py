@@ -8,6 +8,7 @@ import os
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -17,6 +18,25 @@ POLL_SECONDS = 0.02
 
 class TestFailure(Exception):
     pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def test_main(doc, arguments, run):
+    """Calls run with the command line's arguments (as absolute paths) and reports as a
+    test does; run returns what to print when all went well."""
+    if len(sys.argv) != arguments + 1:
+        sys.exit(doc)
+    try:
+        done = run(*(os.path.abspath(a) for a in sys.argv[1:]))
+    except TestFailure as failure:
+        print(f"FAIL: {failure}", file=sys.stderr)
+        return 1
+    print(done)
+    return 0
 
 
 def require_tools():
@@ -145,6 +165,34 @@ class XSession:
             if sep:
                 info[key] = value
         return info
+
+    def activate(self, window):
+        def active():
+            if self.active_window() == window:
+                return True
+            self.run(["xdotool", "windowactivate", str(window)])
+            return False
+        wait_for(f"window {window} to take the focus", 10, active)
+
+    def click(self, window, point, button="1"):
+        """Clicks at a point in a window's client coordinates."""
+        self.xdotool("mousemove", "--window", str(window), str(point[0]), str(point[1]), "click", button)
+
+    def save_question(self):
+        """Waits for porlak's "save" question; returns its window."""
+        boxes = wait_for('the "save" question', 10, lambda: self.visible_windows("save"))
+        check(len(boxes) == 1, f"{len(boxes)} question boxes")
+        return boxes[0]
+
+    def answer_ok(self, box, app):
+        """Answers the question with OK and waits for porlak to end well."""
+        self.activate(box)
+        self.xdotool("key", "Return")
+        try:
+            code = app.wait(10)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("porlak still runs 10 s after OK to the save question")
+        check(code == 0, f"porlak ended with exit code {code}")
 
     def active_window(self):
         out = self.run(["xdotool", "getactivewindow"]).strip()

@@ -1,7 +1,72 @@
 #include "memo_fixture.h"
 
+#include "cp932.h"
+
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
+
+#include <variant>
+
+namespace {
+
+std::u16string decoded(const std::string& bytes)
+{
+    return porlak::cp932::decode(bytes);
+}
+
+std::string encoded(const std::u16string& text)
+{
+    auto result = porlak::cp932::encode(text);
+    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string("(refused)");
+}
+
+// What the memo told assistive technology, one line an event.
+QStringList told;
+
+void record(QAccessibleEvent* event)
+{
+    switch (event->type()) {
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        told << QString("removed %1 %2").arg(e->changePosition()).arg(e->textRemoved().size());
+        break;
+    }
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        told << QString("inserted %1 ").arg(e->changePosition()) + e->textInserted();
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+        told << QString("caret %1").arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+        break;
+    case QAccessible::TextSelectionChanged: {
+        auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
+        told << QString("selection %1 %2").arg(e->selectionStart()).arg(e->selectionEnd());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A memo whose events go to `told`, as they would to a screen reader.
+class ToldMemoTest : public MemoTest {
+protected:
+    void SetUp() override
+    {
+        MemoTest::SetUp();
+        told.clear();
+        previous_ = QAccessible::installUpdateHandler(record);
+    }
+    void TearDown() override { QAccessible::installUpdateHandler(previous_); }
+
+    QAccessibleTextInterface* text() const { return QAccessible::queryAccessibleInterface(memo.get())->textInterface(); }
+
+private:
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+}  // namespace
 
 TEST_F(MemoTest, ScreenReadersReadAndSetTextCaretAndSelection)
 {
@@ -13,16 +78,19 @@ TEST_F(MemoTest, ScreenReadersReadAndSetTextCaretAndSelection)
     QAccessibleTextInterface* text = accessible->textInterface();
     ASSERT_TRUE(text);
 
-    EXPECT_EQ(text->characterCount(), 25);
+    EXPECT_EQ(text->characterCount(), 24);
     EXPECT_EQ(text->text(6, 10), "line");
     int start, end;
-    EXPECT_EQ(text->textAtOffset(13, QAccessible::LineBoundary, &start, &end), "second \u65E5\uFFFD\uFE00 end");
+    EXPECT_EQ(text->textAtOffset(13, QAccessible::LineBoundary, &start, &end), "second \u65E5\uFFFD end");
     EXPECT_EQ(start, 11);
+    EXPECT_EQ(end, 24);
     EXPECT_EQ(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end), "first line\n");
     EXPECT_EQ(text->textAtOffset(7, QAccessible::WordBoundary, &start, &end), "line");
     EXPECT_EQ(text->textAfterOffset(2, QAccessible::LineBoundary, &start, &end).left(6), "second");
-    // The mark and its selector are one character.
-    EXPECT_EQ(text->textAtOffset(19, QAccessible::CharBoundary, &start, &end), "\uFFFD\uFE00");
+    EXPECT_EQ(text->textAtOffset(19, QAccessible::CharBoundary, &start, &end), "\uFFFD");
+    EXPECT_EQ(end, 20);
+    EXPECT_EQ(text->textAtOffset(21, QAccessible::WordBoundary, &start, &end), "end");
+    EXPECT_EQ(start, 21);
 
     text->setSelection(0, 6, 10);
     EXPECT_EQ(state(), "first [line|\nsecond \u65E5\uFFFD\uFE00 end");
@@ -32,6 +100,75 @@ TEST_F(MemoTest, ScreenReadersReadAndSetTextCaretAndSelection)
     EXPECT_EQ(text->selectionCount(), 0);
     EXPECT_FALSE(text->characterRect(0).isEmpty());
     EXPECT_EQ(text->offsetAtPoint(text->characterRect(2).center()), 2);
+}
+
+// Marks and duplicate codes read as they look, offsets count what is shown, and what the
+// memo does with its own keys reads back in the same offsets.
+TEST_F(MemoTest, ScreenReadersGetTheTextAsItLooks)
+{
+    // A, the mark of 0x80, B; then ≒ (0x8790), 纊 (0xED40), Ⅰ (0xFA4A), ￢ (0xFA54).
+    memo->setMemoText(decoded("A\x80" "B\r\n\x87\x90\xED\x40\xFA\x4A\xFA\x54 end"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo.get());
+    QAccessibleTextInterface* text = accessible->textInterface();
+    const QString shown = "A\uFFFDB\n\u2252\u7E8A\u2160\uFFE2 end";
+    EXPECT_EQ(text->characterCount(), shown.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), shown);
+    EXPECT_EQ(accessible->text(QAccessible::Value), shown);
+    int start, end;
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::CharBoundary, &start, &end), "\uFFFD");
+    EXPECT_EQ(text->textAtOffset(5, QAccessible::CharBoundary, &start, &end), "\u7E8A");
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(text->textAtOffset(6, QAccessible::LineBoundary, &start, &end), "\u2252\u7E8A\u2160\uFFE2 end");
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(text->textBeforeOffset(6, QAccessible::LineBoundary, &start, &end), "A\uFFFDB\n");
+    EXPECT_EQ(text->textBeforeOffset(6, QAccessible::CharBoundary, &start, &end), "\u7E8A");
+
+    keys("End");
+    EXPECT_EQ(text->cursorPosition(), 3);
+    keys("Down Home S-Right S-Right");
+    EXPECT_EQ(text->cursorPosition(), 6);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(4, 6));
+    QRect mark = text->characterRect(1);
+    EXPECT_GT(mark.width(), 1);
+    EXPECT_EQ(text->offsetAtPoint(mark.center()), 1);
+}
+
+// A caret set from outside (as Braille routing keys do) lands between whole characters
+// at every offset, so what is typed there saves as the bytes around it.
+TEST_F(MemoTest, CaretSetFromOutsideNeverSplitsACarrier)
+{
+    const std::string pieces[] = {"A", "\x80", "B", "\x87\x90", "\xED\x40", "\xFA\x54", "\xFF", "\x82\xA0"};
+    std::string bytes;
+    for (const std::string& piece : pieces)
+        bytes += piece;
+    for (std::size_t offset = 0; offset <= std::size(pieces); ++offset) {
+        memo->setMemoText(decoded(bytes));
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo.get())->textInterface();
+        text->setCursorPosition(int(offset));
+        EXPECT_EQ(text->cursorPosition(), int(offset));
+        type("k");
+        std::string expected;
+        for (std::size_t i = 0; i < std::size(pieces); ++i)
+            expected += (i == offset ? "k" : "") + pieces[i];
+        if (offset == std::size(pieces))
+            expected += "k";
+        EXPECT_EQ(encoded(memo->memoText()), expected) << "offset " << offset;
+    }
+
+    // A selection and the editable text's edits take whole characters too.
+    memo->setMemoText(decoded(bytes));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo.get());
+    accessible->textInterface()->setSelection(0, 1, 2);
+    EXPECT_EQ(accessible->textInterface()->text(1, 2), "\uFFFD");
+    keys("C-x");
+    EXPECT_EQ(encoded(memo->memoText()), "AB\x87\x90\xED\x40\xFA\x54\xFF\x82\xA0");
+    QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+    editable->deleteText(2, 3);
+    editable->insertText(3, "x");
+    editable->replaceText(5, 6, "y");
+    EXPECT_EQ(encoded(memo->memoText()), "AB\xED\x40x\xFA\x54y\x82\xA0");
+    EXPECT_EQ(accessible->textInterface()->text(0, 7), "AB\u7E8Ax\uFFE2y\u3042");
 }
 
 TEST_F(MemoTest, ScreenReaderEditsAreUserEdits)
@@ -45,4 +182,49 @@ TEST_F(MemoTest, ScreenReaderEditsAreUserEdits)
     editable->replaceText(2, 3, "\r\n");
     EXPECT_EQ(memo->memoText(), u"XY\nc");
     EXPECT_EQ(edited.count(), 3);
+}
+
+// Loading a file replaces the whole text as a text widget tells it: the old text goes,
+// the new one comes, the caret is at the start; all in shown characters.
+TEST_F(ToldMemoTest, LoadingTellsTheOldTextGoneTheNewOneInAndTheCaret)
+{
+    memo->setMemoText(u"old text");
+    keys("End");
+    told.clear();
+    memo->setMemoText(decoded("A\x80" "B\x87\x90"));
+    EXPECT_EQ(told, (QStringList{"removed 0 8", "inserted 0 A\uFFFDB\u2252", "caret 0"}));
+    EXPECT_EQ(text()->characterCount(), 4);
+
+    // Edits, undo and redo are told in the same characters.
+    told.clear();
+    keys("End 'k' BS C-z");
+    EXPECT_EQ(told, (QStringList{"caret 4", "inserted 4 k", "caret 5", "removed 4 1", "caret 4", "inserted 4 k",
+                                 "caret 5"}));
+    told.clear();
+    keys("C-Home S-Right S-Right Del");
+    EXPECT_EQ(told, (QStringList{"caret 0", "selection 0 1", "caret 1", "selection 0 2", "caret 2",
+                                 "removed 0 2", "caret 0"}));
+
+    told.clear();
+    memo->setMemoText(u"");
+    EXPECT_EQ(told, (QStringList{"removed 0 3", "caret 0"}));
+}
+
+TEST_F(ToldMemoTest, AHugeTextIsToldInPieces)
+{
+    std::u16string huge(2'500'000, u'x');
+    huge[1'048'575] = u'\uFFFD';
+    huge.insert(1'048'576, u"\U000E0170");  // the mark of 0x80 across the first piece's end
+    memo->setMemoText(huge);
+    ASSERT_EQ(told.size(), 5);
+    QString joined;
+    for (int i = 1; i < 4; ++i) {
+        QStringList words = told[i].split(' ');
+        EXPECT_EQ(words[1].toInt(), joined.size());
+        joined += told[i].section(' ', 2);
+    }
+    EXPECT_EQ(told[1].size(), qsizetype(std::string("inserted 0 ").size()) + (1 << 20));
+    EXPECT_EQ(joined.size(), 2'500'000);
+    EXPECT_EQ(joined[1'048'575], QChar(0xFFFD));
+    EXPECT_EQ(text()->characterCount(), 2'500'000);
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,6 +15,21 @@ void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button
     QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
                       modifiers);
     QApplication::sendEvent(target, &event);
+}
+
+// Drags what is under grab to drop with the left button. The drag runs its own loop;
+// the pointer's way to the drop waits in the queue for it.
+void drag(QWidget* area, QPoint grab, QPoint drop)
+{
+    for (QPoint at : {drop + QPoint(0, 2), drop}) {
+        QCursor::setPos(area->mapToGlobal(at));
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
+                                                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    }
+    QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    mouse(area, QEvent::MouseButtonPress, grab);
+    mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
 }
 
 }  // namespace
@@ -79,6 +95,7 @@ TEST_F(MemoTest, DraggingTheSelectionMovesItInOneStep)
 {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         GTEST_SKIP() << "this platform drags nothing";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(memo.get()));
     memo->setMemoText(u"abc def");
     keys("S-Right S-Right S-Right");
     QWidget* area = memo->viewport();
@@ -86,20 +103,44 @@ TEST_F(MemoTest, DraggingTheSelectionMovesItInOneStep)
     QPoint grab(4 + metrics.horizontalAdvance("a"), 8);
     QPoint drop(4 + metrics.horizontalAdvance("abc def") + 20, 8);
     QSignalSpy edited(memo.get(), &TextMemo::userEdited);
-    // The drag runs its own loop; the pointer's way to the drop waits in the queue for it.
-    for (QPoint at : {drop - QPoint(10, 0), drop}) {
-        QCursor::setPos(area->mapToGlobal(at));
-        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
-                                                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
-    }
-    QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
-                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    mouse(area, QEvent::MouseButtonPress, grab);
-    mouse(area, QEvent::MouseMove, grab + QPoint(QApplication::startDragDistance() + 5, 0));
+    drag(area, grab, drop);
     EXPECT_EQ(state(), " def[abc|");
     EXPECT_EQ(edited.count(), 1);
     keys("C-z");
     EXPECT_EQ(memo->memoText(), u"abc def");
+}
+
+// A selection dragged and let go on itself or at its own edge stays as it was; let go
+// elsewhere it moves.
+TEST_F(MemoTest, DraggingTheSelectionOntoItselfChangesNothing)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "this platform drags nothing";
+    struct Case {
+        const char* drop_after;  // the text before the drop point
+        std::u16string text_after;
+    };
+    // The first case shows that the drag happens at all.
+    const Case cases[] = {
+        {"hello world", u" worldhello"},
+        {"", u"hello world"},
+        {"he", u"hello world"},
+        {"hello", u"hello world"},
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(memo.get()));
+    QWidget* area = memo->viewport();
+    QFontMetrics metrics(memo->font());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("dropped after \"") + c.drop_after + "\"");
+        memo->setMemoText(u"hello world");
+        keys("S-Right S-Right S-Right S-Right S-Right");
+        ASSERT_EQ(state(), "[hello| world");
+        QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+        QPoint grab(4 + metrics.horizontalAdvance("hel"), 8);
+        drag(area, grab, QPoint(4 + metrics.horizontalAdvance(c.drop_after), 8));
+        EXPECT_EQ(memo->memoText(), c.text_after);
+        EXPECT_EQ(edited.count(), c.text_after == u"hello world" ? 0 : 1);
+    }
 }
 
 TEST_F(MemoTest, EveryKeyButTabIsReported)

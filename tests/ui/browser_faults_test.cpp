@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include "deep_folder.h"
-#include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"
@@ -110,12 +109,7 @@ TEST_F(ShownFolderFaults, RemovedFolderFailsEveryReadCleanlyAndKeepsTheText)
     {
         MessageBoxAnswerer answerer({Answer::Ok});
         doubleClickFolder("sub");
-        ASSERT_EQ(answerer.boxes().size(), 1u);
-        const SeenBox& box = answerer.boxes()[0];
-        EXPECT_EQ(box.title, application_title());
-        EXPECT_EQ(box.icon, QMessageBox::Critical);
-        EXPECT_TRUE(box.text.contains("sub") && box.text.contains(system_reason(ENOENT)))
-            << box.text.toStdString();
+        EXPECT_TRUE(is_one_failure_box(answerer.boxes(), {"sub", system_reason(ENOENT)}));
     }
     EXPECT_EQ(changes_->count(), 0);
     EXPECT_EQ(lost(), "");
@@ -295,9 +289,9 @@ TEST_F(DeepFolderFaults, StartInAFolderPastTheLimitFailsTheStartCleanly)
         ASSERT_EQ(::chdir(part.c_str()), 0);
 
     Treadmain window;
-    const Status failure = window.startBrowsing();
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << failure->reason;
+    const Status started = window.startBrowsing();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.failure().reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << started.failure().reason;
     EXPECT_EQ(window.FileListBox->count(), 0);
     fs::current_path(temp_.path());
 }

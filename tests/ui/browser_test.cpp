@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
@@ -8,8 +7,11 @@
 #include "message_box_answerer.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace porlak::testing {
 namespace {
@@ -137,10 +139,7 @@ TEST_F(BrowserTest, FolderThatCannotBeEnteredIsReportedAndNothingChanges)
     fs::remove_all(temp_ / "sub");
     MessageBoxAnswerer answerer({Answer::Ok});
     doubleClickFolder("sub");
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, application_title());
-    EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(answerer.boxes()[0].text.contains("sub")) << answerer.boxes()[0].text.toStdString();
+    EXPECT_TRUE(is_one_failure_box(answerer.boxes(), {"sub"}));
     EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
     EXPECT_EQ(window_->FileListBox->FileName(), temp_ / "a.txt");
     EXPECT_EQ(changes_->count(), before);
@@ -149,7 +148,7 @@ TEST_F(BrowserTest, FolderThatCannotBeEnteredIsReportedAndNothingChanges)
 TEST_F(BrowserTest, PickingADriveMovesToItsFolderAndFailureLeavesTheLists)
 {
     auto* drives = window_->DriveComboBox;
-    drives->setDrives({"/", temp_ / "sub", temp_ / "gone"}, temp_.path());
+    drives->setDrives(drives_at({"/", temp_ / "sub", temp_ / "gone"}), temp_.path());
     ASSERT_EQ(drives->currentIndex(), 0);
     EXPECT_EQ(drives->driveFolder(0), temp_.path());
     EXPECT_EQ(drives->driveFolder(1), temp_ / "sub");
@@ -175,7 +174,7 @@ TEST_F(BrowserTest, PickingADriveMovesToItsFolderAndFailureLeavesTheLists)
 TEST_F(BrowserTest, DriveBoxFollowsTheFolderListOntoAnotherDrive)
 {
     auto* drives = window_->DriveComboBox;
-    drives->setDrives({"/", temp_ / "sub"}, temp_.path());
+    drives->setDrives(drives_at({"/", temp_ / "sub"}), temp_.path());
     QSignalSpy picks(drives, &QComboBox::activated);
     doubleClickFolder("sub");
     EXPECT_EQ(drives->currentIndex(), 1);
@@ -185,6 +184,68 @@ TEST_F(BrowserTest, DriveBoxFollowsTheFolderListOntoAnotherDrive)
     EXPECT_EQ(drives->currentIndex(), 0);
     EXPECT_EQ(drives->driveFolder(0), temp_.path());
     EXPECT_EQ(picks.count(), 0);
+}
+
+// Names longer than the browser is wide, beside short ones; in both lists a long one
+// comes last, which is the entry a list view of uniform entries measures all by.
+class CutOffNames : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        write_bytes(temp_ / "a.txt", "short");
+        write_bytes(temp_ / (long_name_ + ".txt"), "long");
+        write_bytes(temp_ / ("zz " + long_name_ + ".txt"), "last");
+        fs::create_directory(temp_ / "sub");
+        fs::create_directory(temp_ / long_name_);
+        fs::create_directory(temp_ / ("zz " + long_name_));
+        start();
+    }
+    void TearDown() override { hideToolTip(); }
+
+    static void hideToolTip()
+    {
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+            QTest::qWait(10);
+    }
+
+    // The tooltip the list shows when the mouse rests on the row; empty for none.
+    static QString toolTipAt(QListView* list, int row)
+    {
+        hideToolTip();
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+    const std::string long_name_ = "a name far too long for the browser, \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e and more";
+};
+
+TEST_F(CutOffNames, ShowWholeInATooltipWhileNamesThatFitHaveNone)
+{
+    const QString whole = QString::fromUtf8(long_name_);
+    auto* files = window_->FileListBox;
+    EXPECT_EQ(toolTipAt(files, fileRow("a.txt")), "");
+    EXPECT_EQ(toolTipAt(files, fileRow(long_name_ + ".txt")), whole + ".txt");
+
+    auto* folders = window_->DirectoryListBox;
+    EXPECT_EQ(toolTipAt(folders, 0), "");  // the root
+    EXPECT_EQ(toolTipAt(folders, folderRow("sub")), "");
+    EXPECT_EQ(toolTipAt(folders, folderRow(long_name_)), whole);
+}
+
+TEST_F(CutOffNames, ListsNeverScrollSideways)
+{
+    ASSERT_EQ(window_->FileListBox->entryNames().back(), "zz " + long_name_ + ".txt");
+    ASSERT_EQ(window_->DirectoryListBox->entryPath(window_->DirectoryListBox->count() - 1),
+              temp_ / ("zz " + long_name_));
+    for (QListView* list : {static_cast<QListView*>(window_->FileListBox),
+                            static_cast<QListView*>(window_->DirectoryListBox)}) {
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            EXPECT_LE(list->visualRect(list->model()->index(row, 0)).right(), list->viewport()->width()) << row;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "message_box_answerer.h"
 
+#include "default_failure_handler.h"
+
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
@@ -45,6 +47,21 @@ void MessageBoxAnswerer::poll()
         box->close();
         break;
     }
+}
+
+::testing::AssertionResult is_one_failure_box(const std::vector<SeenBox>& boxes,
+                                              std::initializer_list<QString> parts)
+{
+    if (boxes.size() != 1)
+        return ::testing::AssertionFailure() << boxes.size() << " boxes came instead of one";
+    const SeenBox& box = boxes.front();
+    if (box.title != application_title() || box.icon != QMessageBox::Critical)
+        return ::testing::AssertionFailure() << "no stop box of the application: " << box.title.toStdString();
+    for (const QString& part : parts)
+        if (!box.text.contains(part))
+            return ::testing::AssertionFailure() << "\"" << box.text.toStdString() << "\" lacks \""
+                                                 << part.toStdString() << "\"";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace porlak::testing

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <deque>
+#include <initializer_list>
 #include <vector>
 
 namespace porlak::testing {
@@ -41,5 +44,10 @@ private:
     std::size_t unanswered_ = 0;
     QPointer<QMessageBox> handled_;
 };
+
+// Success when the boxes are one box of the default failure handler (a stop box
+// captioned with the application's title) whose text holds each of the parts.
+::testing::AssertionResult is_one_failure_box(const std::vector<SeenBox>& boxes,
+                                              std::initializer_list<QString> parts);
 
 }  // namespace porlak::testing

@@ -7,6 +7,7 @@
 #include "message_box_answerer.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace porlak::testing {
@@ -131,6 +132,68 @@ TEST_F(SaveQuestionTest, FailedSaveAtSwitchIsReportedAndKeepsEverything)
     EXPECT_EQ(memoText(), u"éalpha\n");
     EXPECT_EQ(window_->document().current_file(), temp_ / "a.txt");
     EXPECT_TRUE(window_->document().modified());
+}
+
+// After a failed save the list shows again the file the memo's text belongs to (or
+// nothing, when that file is not listed), so picking the entry again retries.
+TEST_F(SaveQuestionTest, FailedSaveAtSwitchPutsTheSelectionBackAndPickingAgainAsksAgain)
+{
+    struct Case {
+        const char* name;
+        bool file_loaded;
+        const char* folder;  // entered before the pick, "" for none
+        const char* pick;
+        bool by_keyboard;
+        const char* selected_after;  // "" for nothing
+    };
+    const Case cases[] = {
+        {"the current file is listed", true, "", "b.txt", false, "a.txt"},
+        {"picked with the keyboard", true, "", "b.txt", true, "a.txt"},
+        {"no file loaded yet", false, "", "b.txt", false, ""},
+        {"the current file is in another folder", true, "sub", "c.txt", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        start();
+        if (c.file_loaded)
+            clickFile("a.txt");
+        typeIntoMemo("é");  // code page 932 has no é
+        if (*c.folder) {
+            MessageBoxAnswerer answerer({Answer::Ok, Answer::Ok});
+            doubleClickFolder(c.folder);
+            ASSERT_EQ(answerer.boxes().size(), 2u);
+        }
+        const std::u16string text = memoText();
+        const fs::path folder = window_->FileListBox->directory();
+        QSignalSpy changes(window_->FileListBox, &FileListBox::changed);
+        auto pick = [&] {
+            if (c.by_keyboard) {
+                window_->FileListBox->setFocus();
+                QTest::keyClick(window_->FileListBox, Qt::Key_Down);
+            } else {
+                clickFile(c.pick);
+            }
+        };
+        {
+            MessageBoxAnswerer answerer({Answer::Ok, Answer::Ok});
+            pick();
+            ASSERT_EQ(answerer.boxes().size(), 2u);
+            EXPECT_EQ(answerer.boxes()[1].icon, QMessageBox::Critical);
+        }
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(window_->FileListBox->FileName(), *c.selected_after ? folder / c.selected_after : fs::path());
+        EXPECT_EQ(memoText(), text);
+        EXPECT_TRUE(window_->document().modified());
+
+        MessageBoxAnswerer answerer({Answer::Cancel});
+        pick();
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        expectSaveQuestion(answerer.boxes()[0]);
+        EXPECT_EQ(window_->document().current_file(), folder / c.pick);
+        EXPECT_EQ(window_->FileListBox->FileName(), folder / c.pick);
+        EXPECT_NE(memoText(), text);
+    }
 }
 
 TEST_F(SaveQuestionTest, FailedSaveAtCloseRefusesTheCloseUntilCancel)

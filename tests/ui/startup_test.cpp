@@ -47,7 +47,7 @@ TEST_F(StartupTest, ShowsMemoTextFirstItemBothBarsAndFocusOnDriveBox)
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(window_->FileListBox->selectedRow() == -1);
     EXPECT_TRUE(window_->FileListBox->FileName().empty());
-    const auto& drive = window_->DriveComboBox->mountPoints()[std::size_t(window_->DriveComboBox->currentIndex())];
+    const auto& drive = window_->DriveComboBox->drives()[std::size_t(window_->DriveComboBox->currentIndex())].folder;
     EXPECT_EQ(window_->DriveComboBox->driveFolder(window_->DriveComboBox->currentIndex()), temp_.path());
     EXPECT_EQ(temp_.path().native().rfind(drive.native(), 0), 0u) << drive;
 
@@ -133,9 +133,9 @@ TEST_F(StartupTest, CurrentFolderThatIsGoneFailsTheStart)
     fs::current_path(doomed);
     fs::remove(doomed);
     Treadmain window;
-    const Status failure = window.startBrowsing();
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->reason.find("current folder"), std::string::npos) << failure->reason;
+    const Status started = window.startBrowsing();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.failure().reason.find("current folder"), std::string::npos) << started.failure().reason;
 }
 
 TEST_F(StartupTest, CentresTheOuterWindowOnThePrimaryScreenNeverAboveOrLeftOfIt)

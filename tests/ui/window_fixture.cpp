@@ -28,8 +28,8 @@ void WindowFixture::start(const std::filesystem::path& folder)
 {
     std::filesystem::current_path(folder);
     window_ = std::make_unique<Treadmain>();
-    const Status failure = window_->startBrowsing();
-    ASSERT_FALSE(failure) << failure->reason;
+    const Status started = window_->startBrowsing();
+    ASSERT_TRUE(started.ok()) << started.failure().reason;
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     window_->activateWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mount_table.h"
 #include "readmainF.h"
 #include "temp_folder.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Lets failed expectations show texts readably.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -21,6 +23,16 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace porlak::testing {
+
+// Drives of the kind the box lists for mounts, at the folders, named as the box names them.
+inline std::vector<Drive> drives_at(std::initializer_list<std::filesystem::path> folders)
+{
+    std::vector<Drive> drives;
+    for (const auto& folder : folders)
+        drives.push_back(Drive{folder, folder == "/" ? "File System" : folder.filename().native(),
+                               folder == "/" ? DriveKind::root : DriveKind::fixed});
+    return drives;
+}
 
 // A shown main window whose browser started in a fresh temporary folder, the way
 // the program starts in its current folder.

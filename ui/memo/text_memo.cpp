@@ -15,7 +15,9 @@
 
 #include <algorithm>
 
-TextMemo::TextMemo(QWidget* parent) : QAbstractScrollArea(parent)
+TextMemo::TextMemo(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      shown_([this](std::size_t pos, std::size_t length) { return buffer_.slice(pos, length); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);
@@ -37,21 +39,44 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
+    // All that grows with the text is made before the memo changes, so a text that
+    // memory can't hold leaves the memo as it was.
+    porlak::memo::TextBuffer fresh;
+    fresh.assign(std::move(text));
+    // The widest line is known before the first paint, so the horizontal bar is right
+    // from the start; other lines widen it as they come into view.
+    std::size_t longest = fresh.longestLine();
+    const qreal widest = advances_->advanceOver(fresh.slice(fresh.lineStart(longest), fresh.lineLength(longest)), 0);
+    const bool told = listening();
+    std::size_t old_characters = told ? shown_.size() : 0;
+    const RowPos old_top = top_;
+    const int old_offset = h_offset_;
+    const qreal old_widest = max_width_;
+    std::swap(buffer_, fresh);
+    shown_.reset(buffer_.size());
+    top_ = {};
+    h_offset_ = 0;
+    max_width_ = widest;
+    try {
+        resetGeometry();
+    } catch (...) {
+        std::swap(buffer_, fresh);
+        shown_.reset(buffer_.size());
+        top_ = old_top;
+        h_offset_ = old_offset;
+        max_width_ = old_widest;
+        throw;
+    }
     if (!preedit_.isEmpty()) {
         preedit_.clear();
         QGuiApplication::inputMethod()->reset();
     }
-    buffer_.assign(std::move(text));
+    weight_known_ = false;
     caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
-    top_ = {};
-    h_offset_ = 0;
-    // The widest line is known before the first paint, so the horizontal bar is right
-    // from the start; other lines widen it as they come into view.
-    std::size_t longest = buffer_.longestLine();
-    max_width_ = advances_->advanceOver(buffer_.slice(buffer_.lineStart(longest), buffer_.lineLength(longest)), 0);
-    resetGeometry();
+    if (told)
+        tellTextReplaced(old_characters);
 }
 
 std::u16string TextMemo::memoText() const
@@ -267,9 +292,4 @@ QRect TextMemo::rectOf(std::size_t pos)
     if (pos < buffer_.size() && buffer_.at(pos) != u'\n')
         width = std::max<qreal>(1, xOf(nextCluster(pos)) - x);
     return QRect(margin_ - h_offset_ + int(x), y, int(width), line_height_);
-}
-
-void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
-{
-    QAccessible::updateAccessibility(&event);
 }

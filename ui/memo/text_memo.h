@@ -3,6 +3,7 @@
 #include "line_geometry.h"
 #include "row_index.h"
 #include "scroll_style.h"
+#include "shown_text.h"
 #include "text_buffer.h"
 #include "undo_stack.h"
 
@@ -55,6 +56,11 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The most the text may weigh after an edit by the user; none by default. An edit
+    // that would take it past that and make it heavier changes nothing and raises
+    // editRefused(). Undo and redo only bring back texts the memo held before.
+    void setCapacity(std::uint64_t capacity) { capacity_ = capacity; }
+
     // The caret and the other end of the selection, in UTF-16 units from the start.
     std::size_t caretPosition() const { return caret_; }
     std::size_t anchorPosition() const { return anchor_; }
@@ -69,8 +75,16 @@ signals:
     void keyDown();
     // The user changed the text, by any means.
     void userEdited();
+    // An edit by the user was refused: it would have taken the text past its capacity.
+    void editRefused();
 
 protected:
+    // No unit weighs more than this.
+    static constexpr std::uint64_t kHeaviestUnit = 2;
+    // What a piece of the text weighs against the capacity: one a unit unless a
+    // subclass counts otherwise. The weight of a text is the sum of its pieces'.
+    virtual std::uint64_t weigh(std::u16string_view text) const { return text.size(); }
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -149,9 +163,11 @@ private:
 
     // Editing (text_memo_edit.cpp).
     void apply(const Edit& edit);
-    void edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
+    // False, and nothing changed, when the edits would take the text past its capacity.
+    bool fitsCapacity(const std::vector<Edit>& edits);
+    bool edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind);
     void replaceSelection(const QString& text, EditKind kind);
-    void insertAt(std::size_t pos, const QString& text);
+    bool insertAt(std::size_t pos, const QString& text);
     void eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind = EditKind::Other);
     void undo();
     void redo();
@@ -161,12 +177,8 @@ private:
     std::size_t selectionStart() const { return std::min(caret_, anchor_); }
     std::size_t selectionEnd() const { return std::max(caret_, anchor_); }
     QString selectedText() const;
-    void copy();
-    void cut();
-    void paste(QClipboard::Mode mode);
     void deleteSelection();
     void selectAll();
-    void publishSelection();
     bool handleKey(QKeyEvent* event);
     static bool isRedoKey(const QKeyEvent* event);
 
@@ -175,12 +187,44 @@ private:
     // Where a character is in the viewport; null when it is not in view.
     QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);
+    // What assistive technology is told, in the characters of the text as it looks
+    // (text_memo_accessible.cpp): an edit, read before and told after it is applied; a
+    // whole new text; where the caret and selection are.
+    struct ShownChange {
+        bool told = false;
+        std::size_t offset = 0;
+        std::u16string removed;
+    };
+    // Whether anything takes the memo's accessibility events.
+    static bool listening();
+    ShownChange shownChangeBefore(const Edit& change) const;
+    void tellChange(const ShownChange& before, const Edit& change);
+    void tellTextReplaced(std::size_t old_characters);
+    void tellCaret();
+
+    // The clipboard, the primary selection and dragged text (text_memo_clipboard.cpp):
+    // the text as it looks for other programs, the exact text for porlak.
+    QMimeData* mimeDataOf(std::size_t from, std::size_t to) const;
+    // The exact text when porlak offered it, else the plain text as it is.
+    static QString textOf(const QMimeData* data);
+    static bool holdsText(const QMimeData* data);
+    void copy();
+    void cut();
+    void paste(QClipboard::Mode mode);
+    void publishSelection();
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
 
     porlak::memo::TextBuffer buffer_;
+    // The text as it looks, indexed once assistive technology asks for it.
+    mutable porlak::ShownText shown_;
     porlak::memo::UndoStack undo_;
+    std::uint64_t capacity_ = UINT64_MAX;
+    // The text's weight, counted when an edit first comes near the capacity and kept
+    // up to date from then on until the next setMemoText.
+    std::uint64_t weight_ = 0;
+    bool weight_known_ = false;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
     std::size_t caret_ = 0, anchor_ = 0;

@@ -2,6 +2,7 @@
 
 #include "text_memo.h"
 
+#include <QAccessible>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -9,7 +10,15 @@
 namespace {
 
 // Words and sentences are looked for this far around an offset, within its line.
-constexpr int kReach = 1024;
+constexpr std::size_t kReach = 1024;
+// A text-changed event carries at most this many characters, so that a whole text
+// that was loaded or replaced goes out in messages that the accessibility bus takes.
+constexpr std::size_t kEventPiece = std::size_t(1) << 20;
+
+QString toQString(const std::u16string& text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
 
 }  // namespace
 
@@ -27,6 +36,16 @@ QAccessibleInterface* TextMemoAccessible::create(const QString& class_name, QObj
 TextMemo* TextMemoAccessible::memo() const
 {
     return static_cast<TextMemo*>(widget());
+}
+
+std::size_t TextMemoAccessible::positionOf(int offset) const
+{
+    return memo()->shown_.position(std::size_t(std::max(offset, 0)));
+}
+
+int TextMemoAccessible::offsetOf(std::size_t pos) const
+{
+    return int(memo()->shown_.shownOffset(pos));
 }
 
 void* TextMemoAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -50,7 +69,7 @@ QAccessible::State TextMemoAccessible::state() const
 QString TextMemoAccessible::text(QAccessible::Text which) const
 {
     if (which == QAccessible::Value)
-        return memo()->textRange(0, memo()->buffer_.size());
+        return toQString(memo()->shown_.text(0, memo()->buffer_.size()));
     return QAccessibleWidget::text(which);
 }
 
@@ -58,8 +77,8 @@ void TextMemoAccessible::selection(int index, int* start, int* end) const
 {
     *start = *end = 0;
     if (index == 0 && memo()->hasSelection()) {
-        *start = int(memo()->selectionStart());
-        *end = int(memo()->selectionEnd());
+        *start = offsetOf(memo()->selectionStart());
+        *end = offsetOf(memo()->selectionEnd());
     }
 }
 
@@ -82,70 +101,78 @@ void TextMemoAccessible::removeSelection(int index)
 void TextMemoAccessible::setSelection(int index, int start, int end)
 {
     if (index == 0)
-        memo()->select(std::size_t(std::max(start, 0)), std::size_t(std::max(end, 0)));
+        memo()->select(positionOf(start), positionOf(end));
 }
 
 int TextMemoAccessible::cursorPosition() const
 {
-    return int(memo()->caretPosition());
+    return offsetOf(memo()->caretPosition());
 }
 
 void TextMemoAccessible::setCursorPosition(int position)
 {
-    memo()->select(std::size_t(std::max(position, 0)), std::size_t(std::max(position, 0)));
+    std::size_t pos = positionOf(position);
+    memo()->select(pos, pos);
 }
 
 QString TextMemoAccessible::text(int start, int end) const
 {
-    return memo()->textRange(std::size_t(std::max(start, 0)), std::size_t(std::max(end, 0)));
+    if (end <= start)
+        return QString();
+    return toQString(memo()->shown_.shownText(std::size_t(std::max(start, 0)), std::size_t(end)));
 }
 
 int TextMemoAccessible::characterCount() const
 {
-    return int(memo()->buffer_.size());
+    return int(memo()->shown_.size());
 }
 
 void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
 {
+    // Found in the memo's own text, where a carrier is one cluster of a word like any
+    // other character, then counted in shown characters.
     TextMemo* m = memo();
-    auto length = int(m->buffer_.size());
-    offset = std::clamp(offset, 0, length);
     const porlak::memo::TextBuffer& buffer = m->buffer_;
-    std::size_t line = buffer.lineOf(std::size_t(offset));
-    auto line_start = int(buffer.lineStart(line));
-    auto line_end = int(buffer.lineEnd(line));
+    std::size_t length = buffer.size();
+    std::size_t pos = positionOf(offset);
+    std::size_t line = buffer.lineOf(pos);
+    std::size_t line_start = buffer.lineStart(line), line_end = buffer.lineEnd(line);
+    std::size_t from = pos, to = pos;
     switch (boundary) {
     case QAccessible::CharBoundary:
-        *start = offset;
-        *end = int(m->nextCluster(std::size_t(offset)));
-        return;
+        to = m->nextCluster(pos);
+        break;
     case QAccessible::LineBoundary:
     case QAccessible::ParagraphBoundary:
-        *start = line_start;
-        *end = std::min(line_end + 1, length);
-        return;
+        from = line_start;
+        to = std::min(line_end + 1, length);
+        break;
     case QAccessible::NoBoundary:
-        *start = 0;
-        *end = length;
-        return;
+        from = 0;
+        to = length;
+        break;
     case QAccessible::WordBoundary:
-    case QAccessible::SentenceBoundary:
+    case QAccessible::SentenceBoundary: {
+        std::size_t window_from = std::max(line_start, pos - std::min(pos, kReach));
+        std::size_t window_to = std::min(line_end, pos + kReach);
+        QString window = toQString(buffer.slice(window_from, window_to - window_from));
+        QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                          : QTextBoundaryFinder::Sentence,
+                                   window);
+        auto at = qsizetype(pos - window_from);
+        finder.setPosition(at);
+        qsizetype begin = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
+        finder.setPosition(at);
+        qsizetype next = finder.toNextBoundary();
+        from = window_from + std::size_t(std::max<qsizetype>(begin, 0));
+        to = next < 0 ? window_to : window_from + std::size_t(next);
+        if (to <= from)  // at the end of a line the unit is its break
+            to = std::min(from + 1, length);
         break;
     }
-    int from = std::max(line_start, offset - kReach), to = std::min(line_end, offset + kReach);
-    QString window = m->textRange(std::size_t(from), std::size_t(to));
-    QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                      : QTextBoundaryFinder::Sentence,
-                               window);
-    int at = std::min(offset - from, int(window.size()));
-    finder.setPosition(at);
-    int begin = finder.isAtBoundary() ? at : int(finder.toPreviousBoundary());
-    finder.setPosition(at);
-    int next = int(finder.toNextBoundary());
-    *start = from + std::max(begin, 0);
-    *end = next < 0 ? to : from + next;
-    if (*end <= *start)  // at the end of a line the unit is its break
-        *end = std::min(*start + 1, length);
+    }
+    *start = offsetOf(from);
+    *end = offsetOf(to);
 }
 
 QString TextMemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
@@ -183,7 +210,7 @@ QString TextMemoAccessible::textAfterOffset(int offset, QAccessible::TextBoundar
 
 QRect TextMemoAccessible::characterRect(int offset) const
 {
-    QRect rect = memo()->rectOf(std::size_t(std::max(offset, 0)));
+    QRect rect = memo()->rectOf(positionOf(offset));
     if (rect.isNull())
         return rect;
     return QRect(memo()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
@@ -194,12 +221,12 @@ int TextMemoAccessible::offsetAtPoint(const QPoint& point) const
     QPoint local = memo()->viewport()->mapFromGlobal(point);
     if (!memo()->viewport()->rect().contains(local))
         return -1;
-    return int(memo()->positionAt(local));
+    return offsetOf(memo()->positionAt(local));
 }
 
 void TextMemoAccessible::scrollToSubstring(int start, int end)
 {
-    memo()->select(std::size_t(std::max(start, 0)), std::size_t(std::max(end, 0)));
+    memo()->select(positionOf(start), positionOf(end));
 }
 
 QString TextMemoAccessible::attributes(int offset, int* start, int* end) const
@@ -223,7 +250,81 @@ void TextMemoAccessible::insertText(int offset, const QString& text)
 
 void TextMemoAccessible::replaceText(int start, int end, const QString& text)
 {
-    memo()->select(std::size_t(std::max(start, 0)), std::size_t(std::max(end, 0)));
+    memo()->select(positionOf(start), positionOf(end));
     if (memo()->hasSelection() || !text.isEmpty())
         memo()->replaceSelection(text, porlak::memo::EditKind::Other);
+}
+
+// The memo's side: what it tells assistive technology, in shown characters.
+
+namespace {
+
+// The handler that takes every event in the bridge's place (as test tools install), or null.
+QAccessible::UpdateHandler installedHandler()
+{
+    QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    return handler;
+}
+
+}  // namespace
+
+bool TextMemo::listening()
+{
+    return QAccessible::isActive() || installedHandler();
+}
+
+void TextMemo::tellAssistiveTechnology(QAccessibleEvent&& event)
+{
+    // Qt passes events on to an installed handler only while a bridge is active; a handler
+    // installed where there is none (a platform without one) gets them from here.
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&event);
+    else if (QAccessible::UpdateHandler handler = installedHandler())
+        handler(&event);
+}
+
+TextMemo::ShownChange TextMemo::shownChangeBefore(const Edit& change) const
+{
+    if (!listening())
+        return {};
+    return {true, shown_.shownOffset(change.pos), shown_.text(change.pos, change.pos + change.removed.size())};
+}
+
+void TextMemo::tellChange(const ShownChange& before, const Edit& change)
+{
+    if (!before.told)
+        return;
+    if (!before.removed.empty())
+        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), toQString(before.removed)));
+    std::u16string inserted = shown_.text(change.pos, change.pos + change.inserted.size());
+    if (!inserted.empty())
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), toQString(inserted)));
+}
+
+void TextMemo::tellTextReplaced(std::size_t old_characters)
+{
+    // As a text widget does when its whole text is set: the old text goes (as spaces,
+    // for it is no longer there), the new one comes, and the caret moves.
+    for (std::size_t left = old_characters; left > 0;) {
+        std::size_t n = std::min(left, kEventPiece);
+        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, 0, QString(qsizetype(n), QLatin1Char(' '))));
+        left -= n;
+    }
+    std::size_t characters = shown_.size();
+    for (std::size_t from = 0; from < characters; from += kEventPiece) {
+        std::size_t to = std::min(characters, from + kEventPiece);
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(from), toQString(shown_.shownText(from, to))));
+    }
+    tellCaret();
+}
+
+void TextMemo::tellCaret()
+{
+    if (!listening())
+        return;
+    if (hasSelection())
+        tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(shown_.shownOffset(selectionStart())),
+                                                              int(shown_.shownOffset(selectionEnd()))));
+    tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(shown_.shownOffset(caret_))));
 }

@@ -5,8 +5,11 @@
 class TextMemo;
 
 // What screen readers see of the memo: an editable multi-line text whose characters,
-// lines, caret and selection they can read and set, as with Qt's own text widgets. Every
-// answer looks only at the part of the text it is about, so a huge text stays cheap.
+// lines, caret and selection they can read and set, as with Qt's own text widgets. The
+// text is the text as it looks (porlak::ShownText): a mark alone, a duplicate code's
+// character alone, and offsets count its characters; a caret, selection or edit set
+// through it lands on whole characters, so a carrier is never split. Every answer
+// looks only at the part of the text it is about, so a huge text stays cheap.
 class TextMemoAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {
@@ -44,6 +47,9 @@ public:
 
 private:
     TextMemo* memo() const;
+    // Where the shown character at offset starts in the memo's text, and back.
+    std::size_t positionOf(int offset) const;
+    int offsetOf(std::size_t pos) const;
     // The piece of text of the given kind around offset.
     void unitAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const;
 };

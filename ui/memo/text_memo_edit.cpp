@@ -1,12 +1,9 @@
-// Editing: changes to the text, the caret and selection, undo, the clipboard and keys.
+// Editing: changes to the text, the caret and selection, undo and keys.
 #include "text_memo.h"
 
 #include "wrap_rules.h"
 
-#include <QAccessible>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 
 #include <algorithm>
 
@@ -48,14 +45,49 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 
 void TextMemo::apply(const Edit& change)
 {
+    if (weight_known_)
+        weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
     std::size_t line = buffer_.lineOf(change.pos);
+    ShownChange before = shownChangeBefore(change);
     buffer_.remove(change.pos, change.removed.size());
     buffer_.insert(change.pos, change.inserted);
+    shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line, countBreaks(change.removed), countBreaks(change.inserted));
+    tellChange(before, change);
 }
 
-void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
 {
+    std::uint64_t size = buffer_.size();
+    for (const Edit& change : edits)
+        size = size - change.removed.size() + change.inserted.size();
+    // Far from the capacity the length alone tells, so most edits weigh nothing.
+    if (capacity_ == UINT64_MAX || size <= capacity_ / kHeaviestUnit)
+        return true;
+    if (!weight_known_) {
+        constexpr std::size_t kPiece = std::size_t(1) << 20;
+        weight_ = 0;
+        for (std::size_t at = 0; at < buffer_.size(); at += kPiece)
+            weight_ += weigh(buffer_.slice(at, std::min(kPiece, buffer_.size() - at)));
+        weight_known_ = true;
+    }
+    std::uint64_t lighter = 0, heavier = 0;
+    for (const Edit& change : edits) {
+        lighter += weigh(change.removed);
+        heavier += weigh(change.inserted);
+    }
+    // An edit that makes a text lighter is let through even past the capacity, so that
+    // a text loaded too heavy can be cut down to a size that saves.
+    if (heavier <= lighter || weight_ - lighter + heavier <= capacity_)
+        return true;
+    emit editRefused();
+    return false;
+}
+
+bool TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size_t caret_after, EditKind kind)
+{
+    if (!fitsCapacity(edits))
+        return false;
     porlak::memo::UndoStep step;
     step.anchor_before = anchor_;
     step.caret_before = caret_;
@@ -65,19 +97,13 @@ void TextMemo::edit(std::vector<Edit> edits, std::size_t anchor_after, std::size
     caret_ = caret_after;
     step.anchor_after = anchor_;
     step.caret_after = caret_;
-    if (QAccessible::isActive()) {
-        for (const Edit& change : edits) {
-            if (!change.removed.empty())
-                tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(change.pos), QString::fromStdU16String(change.removed)));
-            if (!change.inserted.empty())
-                tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(change.pos), QString::fromStdU16String(change.inserted)));
-        }
-    }
     step.edits = std::move(edits);
     undo_.record(std::move(step), kind);
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
+    return true;
 }
 
 void TextMemo::replaceSelection(const QString& text, EditKind kind)
@@ -92,15 +118,15 @@ void TextMemo::replaceSelection(const QString& text, EditKind kind)
     edit({std::move(change)}, caret, caret, kind);
 }
 
-void TextMemo::insertAt(std::size_t pos, const QString& text)
+bool TextMemo::insertAt(std::size_t pos, const QString& text)
 {
     Edit change;
     change.pos = pos;
     change.inserted = normalisedBreaks(text);
     if (change.inserted.empty())
-        return;
+        return false;
     std::size_t caret = pos + change.inserted.size();
-    edit({std::move(change)}, caret, caret, EditKind::Other);
+    return edit({std::move(change)}, caret, caret, EditKind::Other);
 }
 
 void TextMemo::eraseSelectionOr(std::size_t from, std::size_t to, EditKind kind)
@@ -128,6 +154,7 @@ void TextMemo::undo()
     caret_ = step->caret_before;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -142,6 +169,7 @@ void TextMemo::redo()
     caret_ = step->caret_after;
     desired_x_ = -1;
     ensureCaretVisible();
+    tellCaret();
     emit userEdited();
 }
 
@@ -154,11 +182,7 @@ void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
     undo_.close();
     caret_shown_ = true;
     ensureCaretVisible();
-    if (QAccessible::isActive()) {
-        if (hasSelection())
-            tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(selectionStart()), int(selectionEnd())));
-        tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(caret_)));
-    }
+    tellCaret();
 }
 
 void TextMemo::select(std::size_t anchor, std::size_t caret)
@@ -255,34 +279,6 @@ QString TextMemo::textRange(std::size_t from, std::size_t to) const
 QString TextMemo::selectedText() const
 {
     return textRange(selectionStart(), selectionEnd());
-}
-
-void TextMemo::publishSelection()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
-}
-
-void TextMemo::copy()
-{
-    if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Clipboard);
-}
-
-void TextMemo::cut()
-{
-    if (!hasSelection())
-        return;
-    copy();
-    eraseSelectionOr(caret_, caret_);
-}
-
-void TextMemo::paste(QClipboard::Mode mode)
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
-    if (data && data->hasText() && !data->text().isEmpty())
-        replaceSelection(data->text(), EditKind::Other);
 }
 
 void TextMemo::deleteSelection()

@@ -55,14 +55,20 @@ std::vector<std::int32_t> TextMemo::guessedRowCounts() const
 
 void TextMemo::resetGeometry()
 {
+    // The rows, which grow with the text, are counted before anything changes.
+    const qreal old_wrap_width = wrap_width_;
+    wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
+    porlak::memo::RowIndex rows;
+    try {
+        rows.reset(wrap_ ? guessedRowCounts() : std::vector<std::int32_t>());
+    } catch (...) {
+        wrap_width_ = old_wrap_width;
+        throw;
+    }
+    rows_ = std::move(rows);
     wraps_.clear();
     segments_.clear();
     layouts_.clear();
-    wrap_width_ = std::max<qreal>(viewport()->width() - 2 * margin_, 1);
-    if (wrap_)
-        rows_.reset(guessedRowCounts());
-    else
-        rows_.reset({});
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
     top_.row = 0;
     updateScrollBars();

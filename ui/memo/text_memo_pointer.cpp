@@ -21,7 +21,7 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection()) {
-            QString text = clipboard->text(QClipboard::Selection);
+            QString text = textOf(clipboard->mimeData(QClipboard::Selection));
             std::size_t at = positionAt(point);
             setCaret(at, false);
             if (!text.isEmpty())
@@ -123,10 +123,8 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
 void TextMemo::startDrag()
 {
     std::size_t from = selectionStart(), to = selectionEnd();
-    auto* data = new QMimeData;
-    data->setText(selectedText());
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mimeDataOf(from, to));
     dropped_here_ = false;
     Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     // A move into another widget takes the text out of this one; a move within the memo
@@ -140,15 +138,15 @@ void TextMemo::startDrag()
 
 void TextMemo::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasText())
+    if (holdsText(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void TextMemo::dragMoveEvent(QDragMoveEvent* event)
 {
     std::size_t at = positionAt(event->position().toPoint());
-    bool inside_own = event->source() == this && at > selectionStart() && at < selectionEnd();
-    if (!event->mimeData()->hasText() || inside_own) {
+    bool inside_own = event->source() == this && at >= selectionStart() && at <= selectionEnd();
+    if (!holdsText(event->mimeData()) || inside_own) {
         drop_pos_ = SIZE_MAX;
         event->ignore();
     } else {
@@ -168,19 +166,23 @@ void TextMemo::dropEvent(QDropEvent* event)
 {
     drop_pos_ = SIZE_MAX;
     std::size_t at = positionAt(event->position().toPoint());
-    QString text = event->mimeData()->text();
+    QString text = textOf(event->mimeData());
     if (text.isEmpty()) {
         event->ignore();
+        return;
+    }
+    if (event->source() == this && at >= selectionStart() && at <= selectionEnd()) {
+        // Dropped onto itself, or at its own edge: nothing changes, and the drag must not
+        // take the text out either.
+        dropped_here_ = true;
+        event->ignore();
+        viewport()->update();
         return;
     }
     event->acceptProposedAction();
     if (event->source() == this && event->dropAction() == Qt::MoveAction) {
         // Moving text within the memo is one step: out of its place and in at the drop.
         std::size_t from = selectionStart(), to = selectionEnd();
-        if (at >= from && at <= to) {
-            viewport()->update();
-            return;
-        }
         dropped_here_ = true;
         Edit out{from, buffer_.slice(from, to - from), {}};
         std::size_t length = out.removed.size();
@@ -190,8 +192,17 @@ void TextMemo::dropEvent(QDropEvent* event)
         return;
     }
     std::size_t before = buffer_.size();
+    const std::size_t old_anchor = anchor_, old_caret = caret_;
     setCaret(at, false);
-    insertAt(at, text);
+    if (!insertAt(at, text)) {
+        // Refused: the caret goes back to where it was, and a program that moved the text
+        // here keeps it.
+        event->ignore();
+        anchor_ = old_anchor;
+        caret_ = old_caret;
+        viewport()->update();
+        return;
+    }
     anchor_ = at;
     caret_ = at + (buffer_.size() - before);
     viewport()->update();

@@ -1,0 +1,50 @@
+// The round-trip check that runs before every save, against the encode it follows, on
+// texts as large as the memo takes: Japanese prose, and ASCII with the odd mark.
+#include "best_time.h"
+#include "cp932.h"
+#include "generated_text.h"
+#include "round_trip.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using porlak::bench::best_seconds;
+using porlak::bench::lines_of_pieces;
+
+void measure(const char* name, const std::u16string& text)
+{
+    volatile std::size_t sink = 0;
+    const std::string bytes = std::get<std::string>(porlak::cp932::encode(text));
+    if (porlak::cp932::check_round_trip(text, bytes)) {
+        std::printf("%s: the check refused the text\n", name);
+        std::exit(1);
+    }
+    double t_encode = best_seconds([&] { sink = sink + std::get<std::string>(porlak::cp932::encode(text)).size(); });
+    double t_check = best_seconds([&] { sink = sink + bool(porlak::cp932::check_round_trip(text, bytes)); });
+    double t_decode = best_seconds([&] { sink = sink + porlak::cp932::decode(bytes).size(); });
+    const double mib = double(bytes.size()) / double(1 << 20);
+    std::printf("%s: %.0f MiB written\n", name, mib);
+    std::printf("  %-22s %7.3f s  %6.0f MiB/s\n", "encode", t_encode, mib / t_encode);
+    std::printf("  %-22s %7.3f s  %6.0f MiB/s\n", "decode (for reference)", t_decode, mib / t_decode);
+    std::printf("  %-22s %7.3f s  %6.0f MiB/s  %.2fx the encode; a save costs %.2fx the encode alone\n",
+                "round-trip check", t_check, mib / t_check, t_check / t_encode, (t_encode + t_check) / t_encode);
+}
+
+}  // namespace
+
+int main()
+{
+    // About 256 MiB of bytes each, the most the memo takes.
+    const std::u16string prose[] = {u"吾輩は猫である。", u"名前はまだ無い。", u"東京都千代田区",
+                                    u"２０２６年１２月１８日", u"「こんにちは」と言った。", u"ﾃｽﾄﾃﾞｰﾀ",
+                                    u"（株）山田商事", u"①②③", u"ABC-123 ", u"、"};
+    measure("Japanese prose", lines_of_pieces(prose, std::size_t(136) << 20, 256));
+    // U+FFFD with VS129: the byte 0x80, which is no character.
+    const std::u16string code[] = {u"int main(void) ", u"{ return 0; } ", u"// comment ", u"path/to/file.txt ",
+                                   u"\uFFFD\U000E0170"};
+    measure("ASCII with marks", lines_of_pieces(code, std::size_t(250) << 20, 256));
+    return 0;
+}

@@ -1,0 +1,253 @@
+#include "round_trip.h"
+
+#include "code_page.h"
+#include "cp932.h"
+#include "utf8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace porlak::cp932 {
+namespace {
+
+// Bytes decoded in one go: a few MiB of memory whatever the text's size.
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+// Each character that encodes to a code whose own character is another one, with the
+// character it loads as, by character. Taken from the codec itself so that the list
+// can't drift from its tables.
+const std::vector<std::pair<char16_t, char16_t>>& one_way_characters()
+{
+    static const std::vector<std::pair<char16_t, char16_t>> pairs = [] {
+        std::vector<std::pair<char16_t, char16_t>> found;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if ((c >= 0xD800 && c < 0xE000) || c == '\r' || c == '\n' || c == kMarkCharacter)
+                continue;
+            const char16_t unit = char16_t(c);
+            auto written = encode(std::u16string_view(&unit, 1));
+            if (const auto* bytes = std::get_if<std::string>(&written)) {
+                std::u16string loaded = decode(*bytes);
+                if (loaded.size() == 1 && loaded[0] != unit)
+                    found.emplace_back(unit, loaded[0]);
+            }
+        }
+        return found;
+    }();
+    return pairs;
+}
+
+bool loads_as(char16_t written, char16_t loaded)
+{
+    const auto& pairs = one_way_characters();
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::pair<char16_t, char16_t>(written, 0));
+    return it != pairs.end() && it->first == written && it->second == loaded;
+}
+
+// Where the block that starts at `from` ends: at a place where the decoder starts a
+// character in the whole string too, so each block decodes as it does there. One
+// starts after every byte that is neither a lead byte nor a CR; a run of nothing but
+// those is walked as the decoder walks it.
+std::size_t block_end(std::string_view bytes, std::size_t from)
+{
+    if (bytes.size() - from <= kBlock)
+        return bytes.size();
+    const std::size_t end = from + kBlock;
+    for (std::size_t k = end; k > end - 16; --k) {
+        const auto b = static_cast<unsigned char>(bytes[k - 1]);
+        if (!kSystemCodePage.is_lead_byte(b) && b != '\r')
+            return k;
+    }
+    std::size_t k = from;
+    while (k < end) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        const bool pair = kSystemCodePage.is_lead_byte(b) || (b == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n');
+        k += pair ? 2 : 1;
+    }
+    return std::min(k, bytes.size());
+}
+
+std::size_t common_prefix(const char16_t* a, const char16_t* b, std::size_t n)
+{
+    constexpr std::size_t kStep = 128;
+    std::size_t i = 0;
+    while (i + kStep <= n && std::memcmp(a + i, b + i, kStep * sizeof(char16_t)) == 0)
+        i += kStep;
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Finding what is wrong, once a difference is found. A text the codec could encode
+// holds characters, line breaks, marks with their selector and characters with a
+// duplicate selector; an element is one of those with its selector.
+class Diagnosis {
+public:
+    explicit Diagnosis(std::u16string_view text) : text_(text) {}
+
+    RoundTripError at(std::size_t index) const
+    {
+        const bool at_end = index >= text_.size();
+        const std::size_t element = at_end ? text_.size() : start_of(index);
+        const std::size_t before = element > 0 ? start_of(element - 1) : kNone;
+        if (!at_end && free_lead_mark(element) && end_of(element) < text_.size())
+            return joins(element, end_of(element));
+        if (before != kNone && free_lead_mark(before))
+            return joins(before, element);
+        if (!at_end && text_[element] == kMarkCharacter)
+            return stands_for_no_read_byte(element);
+        const std::size_t shown = at_end ? before : element;
+        return {line_of(shown), "the text at " + quoted(text_[shown]) + " on line " + std::to_string(line_of(shown)) +
+                                    " would not load as it stands"};
+    }
+
+private:
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    // Selectors (both halves of the supplementary ones) and the LF of a CR LF belong
+    // to the element before them.
+    bool continues(std::size_t i) const
+    {
+        const char16_t u = text_[i];
+        return (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xD800 && u < 0xE000) ||
+               (u == '\n' && i > 0 && text_[i - 1] == '\r');
+    }
+    std::size_t start_of(std::size_t i) const
+    {
+        while (i > 0 && continues(i))
+            --i;
+        return i;
+    }
+    std::size_t end_of(std::size_t start) const
+    {
+        std::size_t i = start + 1;
+        while (i < text_.size() && continues(i))
+            ++i;
+        return i;
+    }
+    std::u16string_view element(std::size_t start) const { return text_.substr(start, end_of(start) - start); }
+
+    // The byte a mark stands for, as the codec writes it.
+    unsigned char marked_byte(std::size_t start) const
+    {
+        return static_cast<unsigned char>(std::get<std::string>(encode(element(start)))[0]);
+    }
+    bool lead_mark(std::size_t start) const
+    {
+        return text_[start] == kMarkCharacter && kSystemCodePage.is_lead_byte(marked_byte(start));
+    }
+    // A mark of a lead byte that the decoder takes as the start of a pair: the bytes
+    // before it were read as written, so lead bytes before it in a row pair up among
+    // themselves, and it is free when it is the odd one.
+    bool free_lead_mark(std::size_t start) const
+    {
+        if (!lead_mark(start))
+            return false;
+        std::size_t run = 1;
+        for (std::size_t i = start; i > 0;) {
+            i = start_of(i - 1);
+            if (!lead_mark(i))
+                break;
+            ++run;
+        }
+        return run % 2 == 1;
+    }
+
+    RoundTripError joins(std::size_t mark, std::size_t next) const
+    {
+        std::string what;
+        if (text_[next] == '\n' || text_[next] == '\r')
+            what = "the line break";
+        else if (text_[next] == kMarkCharacter)
+            what = "the invalid byte " + hex(marked_byte(next));
+        else
+            what = "the character " + quoted(text_[next]);
+        const std::size_t line = line_of(mark);
+        return {line, "the invalid byte " + hex(marked_byte(mark)) + " on line " + std::to_string(line) +
+                          " would join " + what + " after it"};
+    }
+
+    RoundTripError stands_for_no_read_byte(std::size_t mark) const
+    {
+        const unsigned char byte = marked_byte(mark);
+        const std::u16string loaded = decode(std::string(1, char(byte)));
+        std::string as;
+        if (loaded == u"\n")
+            as = "a line break";
+        else if (loaded[0] < 0x20 || loaded[0] == 0x7F)
+            as = code_point(loaded[0]);
+        else
+            as = quoted(loaded[0]);
+        const std::u16string_view mark_text = element(mark);
+        char32_t selector = mark_text[1];
+        if (mark_text.size() > 2)
+            selector = 0x10000 + ((selector - 0xD800) << 10) + (mark_text[2] - 0xDC00);
+        const std::size_t line = line_of(mark);
+        return {line, code_point(kMarkCharacter) + " " + code_point(selector) + " on line " + std::to_string(line) +
+                          " is no byte porlak read: " + hex(byte) + " loads as " + as};
+    }
+
+    std::size_t line_of(std::size_t index) const
+    {
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < index; ++i)
+            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n')))
+                ++line;
+        return line;
+    }
+
+    static std::string hex(unsigned char byte)
+    {
+        char out[8];
+        std::snprintf(out, sizeof out, "0x%02X", unsigned(byte));
+        return out;
+    }
+    static std::string code_point(char32_t c)
+    {
+        char out[16];
+        std::snprintf(out, sizeof out, "U+%04X", unsigned(c));
+        return out;
+    }
+    static std::string quoted(char16_t c) { return "\u201C" + utf8_of(c) + "\u201D (" + code_point(c) + ")"; }
+
+    std::u16string_view text_;
+};
+
+}  // namespace
+
+std::optional<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes)
+{
+    std::size_t t = 0;
+    for (std::size_t from = 0; from < bytes.size();) {
+        const std::size_t to = block_end(bytes, from);
+        const std::u16string loaded = decode(bytes.substr(from, to - from));
+        std::size_t l = 0;
+        while (l < loaded.size()) {
+            const std::size_t same =
+                common_prefix(text.data() + t, loaded.data() + l, std::min(text.size() - t, loaded.size() - l));
+            t += same;
+            l += same;
+            if (l == loaded.size())
+                break;
+            if (t == text.size())
+                return Diagnosis(text).at(t);
+            if (text[t] == '\r' && loaded[l] == '\n') {
+                t += t + 1 < text.size() && text[t + 1] == '\n' ? 2 : 1;
+                ++l;
+            } else if (loads_as(text[t], loaded[l])) {
+                ++t;
+                ++l;
+            } else {
+                return Diagnosis(text).at(t);
+            }
+        }
+        from = to;
+    }
+    if (t != text.size())
+        return Diagnosis(text).at(t);
+    return std::nullopt;
+}
+
+}  // namespace porlak::cp932

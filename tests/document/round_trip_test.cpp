@@ -1,0 +1,174 @@
+#include "round_trip.h"
+
+#include "as_loaded.h"
+#include "cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace porlak::cp932 {
+namespace {
+
+std::u16string selector_text(char32_t selector)
+{
+    if (selector < 0x10000)
+        return std::u16string(1, char16_t(selector));
+    return {char16_t(0xD800 + ((selector - 0x10000) >> 10)), char16_t(0xDC00 + ((selector - 0x10000) & 0x3FF))};
+}
+
+std::u16string mark(unsigned byte)
+{
+    return kMarkCharacter + selector_text(variation_selector(int(byte) + 1));
+}
+
+std::string encoded(std::u16string_view text)
+{
+    auto result = encode(text);
+    EXPECT_TRUE(std::holds_alternative<std::string>(result));
+    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string();
+}
+
+using porlak::testing::as_loaded;
+
+std::string check(std::u16string_view text)
+{
+    auto error = check_round_trip(text, encoded(text));
+    return error ? error->reason : "";
+}
+
+struct Case {
+    const char* name;
+    std::u16string text;
+    std::string reason;  // empty when the text is written
+};
+
+TEST(RoundTrip, RefusesCarriersThatWouldNotLoadBackAndNamesWhy)
+{
+    const Case cases[] = {
+        {"typed after a lead byte at the end of the file", u"x" + mark(0x82) + u"abc",
+         "the invalid byte 0x82 on line 1 would join the character \u201Ca\u201D (U+0061) after it"},
+        {"the space after a lead byte deleted", mark(0x82) + u"O",
+         "the invalid byte 0x82 on line 1 would join the character \u201CO\u201D (U+004F) after it"},
+        {"pasted mark with VS1", u"\uFFFD\uFE00", "U+FFFD U+FE00 on line 1 is no byte porlak read: 0x00 loads as U+0000"},
+        {"pasted mark with VS16", u"ok\uFFFD\uFE0F", "U+FFFD U+FE0F on line 1 is no byte porlak read: 0x0F loads as U+000F"},
+        {"a mark for a letter", u"a\n\n" + mark(0x41),
+         "U+FFFD U+E0131 on line 3 is no byte porlak read: 0x41 loads as \u201CA\u201D (U+0041)"},
+        {"a mark for CR", mark('\r'), "U+FFFD U+FE0D on line 1 is no byte porlak read: 0x0D loads as a line break"},
+        {"a break typed after a lead byte", u"a\n" + mark(0x82) + u"\n",
+         "the invalid byte 0x82 on line 2 would join the line break after it"},
+        {"two marks that make a character", mark(0x82) + mark(0xA0),
+         "the invalid byte 0x82 on line 1 would join the invalid byte 0xA0 after it"},
+        {"a letter after an unassigned lead", mark(0x85) + u"A",
+         "the invalid byte 0x85 on line 1 would join the character \u201CA\u201D (U+0041) after it"},
+        {"the third of three lead bytes joins", mark(0x85) + mark(0x85) + mark(0x82) + u"O",
+         "the invalid byte 0x82 on line 1 would join the character \u201CO\u201D (U+004F) after it"},
+        {"a full-width character after a lead byte", mark(0x82) + u"\u3042",
+         "the invalid byte 0x82 on line 1 would join the character \u201C\u3042\u201D (U+3042) after it"},
+
+        {"a lead byte at the end", u"x" + mark(0x82), ""},
+        {"a lead byte before a space", mark(0x82) + u" O", ""},
+        {"a lead byte before its CR", mark(0x82) + mark('\r') + u"\n", ""},
+        {"an unassigned pair, then a letter", mark(0x85) + mark(0x82) + u"O", ""},
+        {"bytes that are never characters", mark(0x80) + u"a" + mark(0xFF) + mark(0xA0), ""},
+        {"a duplicate code", u"\u2252" + selector_text(kDuplicateSelectors[0]) + u"\u2252", ""},
+        {"characters written for the code page's own", u"\u301C\u2212\u00A5\u203E\u2014\u00A2", ""},
+        {"CR LF and a lone CR", u"a\r\nb\rc\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check(c.text), c.reason) << c.name;
+}
+
+TEST(RoundTrip, ReportsTheLineOfTheMark)
+{
+    auto error = check_round_trip(u"one\ntwo\r\nthree" + mark(0x82) + u"O", encoded(u"one\ntwo\r\nthree" + mark(0x82) + u"O"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->line, 3u);
+}
+
+// Random byte strings, loaded, edited as a user might (characters typed, marks and
+// selectors pasted, units deleted anywhere, carriers split), then written: the save
+// is refused, or loading the bytes gives the text back. And a text that does load
+// back is never refused.
+TEST(RoundTrip, EditedTextIsRefusedOrLoadsBackAsItIs)
+{
+    std::mt19937 random(9);
+    const unsigned char interesting[] = {0x0D, 0x0A, 0x00, 0x20, 0x41, 0x4F, 0x81, 0x82, 0x85, 0x87, 0x90, 0x9F,
+                                         0xA0, 0xE0, 0xED, 0xFA, 0xFC, 0x40, 0x7F, 0x80, 0xFD, 0xFF, 0x5C, 0xA1};
+    const std::u16string pieces[] = {
+        u"a", u"O", u"@", u" ", u"\n", u"\r", u"\u3042", u"\uFF10", u"\u2252", u"\uFF71", u"\u301C", u"\u00A5",
+        u"\uFFFD", u"\uFE00", u"\uFE0F", selector_text(kDuplicateSelectors[0]), selector_text(kDuplicateSelectors[1]),
+        selector_text(variation_selector(0x83)), u"\u7E8A",
+    };
+    std::uniform_int_distribution<int> length(0, 10), pick(0, 99), any(0, 255), edits(0, 3), span(1, 3),
+        which(0, int(std::size(interesting)) - 1), piece(0, int(std::size(pieces)) - 1);
+    int refused = 0, written = 0;
+    for (int round = 0; round < 300'000; ++round) {
+        std::string bytes;
+        for (int n = length(random); n > 0; --n)
+            bytes += char(pick(random) < 70 ? interesting[which(random)] : any(random));
+        std::u16string text = decode(bytes);
+        for (int n = edits(random); n > 0; --n) {
+            std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+            if (pick(random) < 40 && at < text.size()) {
+                text.erase(at, std::min<std::size_t>(std::size_t(span(random)), text.size() - at));
+            } else if (pick(random) < 30) {
+                text.insert(at, mark(unsigned(any(random))));
+            } else {
+                text.insert(at, pieces[piece(random)]);
+            }
+        }
+        auto result = encode(text);
+        if (!std::holds_alternative<std::string>(result))
+            continue;
+        const std::string& out = std::get<std::string>(result);
+        const bool loads_back = decode(out) == as_loaded(text);
+        auto error = check_round_trip(text, out);
+        ASSERT_EQ(!error, loads_back) << "round " << round << (error ? ": " + error->reason : std::string());
+        if (error) {
+            ++refused;
+            EXPECT_FALSE(error->reason.empty());
+        } else {
+            ++written;
+        }
+    }
+    // Both outcomes are common, so the property is tested on both sides.
+    EXPECT_GT(refused, 10'000);
+    EXPECT_GT(written, 10'000);
+}
+
+// The check decodes a block at a time: blocks must end where the decoder starts a
+// character in the whole text, even inside long runs of lead bytes.
+TEST(RoundTrip, LongTextsAreCheckedAcrossBlocks)
+{
+    std::mt19937 random(1218);
+    std::string bytes((std::size_t(3) << 20) + 5, '\0');
+    for (char& b : bytes)
+        b = char(std::uniform_int_distribution<int>(0, 255)(random));
+    bytes.back() = 'z';  // no lead byte waiting at the end for what is added below
+    std::u16string text = decode(bytes);
+    EXPECT_EQ(check(text), "");
+
+    // U+FF1D is 0x81 0x81: a text of it is one run of lead bytes, here at an even and
+    // at an odd offset.
+    for (std::size_t odd : {0, 1}) {
+        std::u16string run = std::u16string(odd, u'a') + std::u16string(std::size_t(3) << 19, u'\uFF1D');
+        EXPECT_EQ(check(run), "") << odd;
+        EXPECT_EQ(check(run + mark(0x82)), "") << odd;
+        EXPECT_EQ(check(run + u"\n" + mark(0x82) + u"O"),
+                  "the invalid byte 0x82 on line 2 would join the character \u201CO\u201D (U+004F) after it")
+            << odd;
+        EXPECT_EQ(check(mark(0x82) + run.substr(odd)),
+                  "the invalid byte 0x82 on line 1 would join the character \u201C\uFF1D\u201D (U+FF1D) after it");
+    }
+
+    // A difference far into the text, after blocks that match.
+    std::u16string late = text + u"\n" + mark('\r');
+    auto error = check_round_trip(late, encoded(late));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->reason.find("U+FFFD U+FE0D on line "), 0u) << error->reason;
+}
+
+}  // namespace
+}  // namespace porlak::cp932

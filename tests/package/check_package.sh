@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it: its name, contents, fields and metadata,
+# lintian's verdict, and that apt installs and removes it cleanly. The install leaves
+# nothing behind: the package is purged afterwards, also when a check fails, and a
+# porlak already installed on the machine is left alone.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+fail() { echo "package check: $*" >&2; exit 1; }
+
+deb=$(bash scripts/package.sh | tail -n 1)
+version=$(sed -n 's/^project(porlak VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+arch=$(dpkg --print-architecture)
+[ "$(basename "$deb")" = "porlak_${version}_${arch}.deb" ] || fail "built $deb, expected porlak_${version}_${arch}.deb"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+
+# What the package holds.
+expected=(
+  usr/bin/porlak
+  usr/share/applications/porlak.desktop
+  usr/share/icons/hicolor/scalable/apps/porlak.svg
+  usr/share/metainfo/io.github.porlak.porlak.metainfo.xml
+  usr/share/man/man1/porlak.1.gz
+  usr/share/doc/porlak/copyright
+  usr/share/doc/porlak/changelog.gz
+)
+for size in 16 22 24 32 48 64 128 256 512; do
+  png=usr/share/icons/hicolor/${size}x${size}/apps/porlak.png
+  expected+=("$png")
+  [ -f "$unpacked/$png" ] && file -b "$unpacked/$png" | grep -q "PNG image data, $size x $size," ||
+    fail "$png is missing or not a $size by $size PNG: $(file -b "$unpacked/$png" 2>&1)"
+done
+for path in "${expected[@]}"; do
+  [ -f "$unpacked/$path" ] || fail "the package lacks $path"
+done
+[ -x "$unpacked/usr/bin/porlak" ] || fail "usr/bin/porlak is not executable"
+unexpected=$(cd "$unpacked" && find . -type f | sed 's|^\./||' | sort | comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+[ -z "$unexpected" ] || fail "the package holds files it should not: $unexpected"
+cmp -s "$unpacked/usr/share/applications/porlak.desktop" data/porlak.desktop || fail "the desktop entry differs from data/"
+missing=$(ldd "$unpacked/usr/bin/porlak" | grep "not found" || true)
+[ -z "$missing" ] || fail "the program needs libraries that are not there: $missing"
+
+# Fields: libraries as the program uses them, Qt's run-time plugins, the fonts.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libqt6svg6; do
+  [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] || fail "Depends lacks $needed: $depends"
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "fonts-ipafont-gothic, fonts-ipafont-mincho" ] || fail "Recommends is '$recommends'"
+
+# Metadata as desktops and software centres read it.
+metainfo=$unpacked/usr/share/metainfo/io.github.porlak.porlak.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+grep -q "<launchable type=\"desktop-id\">porlak.desktop</launchable>" "$metainfo" || fail "the metainfo launches no porlak.desktop"
+desktop-file-validate "$unpacked/usr/share/applications/porlak.desktop" || fail "desktop-file-validate rejects the entry"
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" ||
+    fail "lintian finds errors or warnings"
+else
+  echo "package check: lintian is not installed; its check is left out"
+fi
+
+# Installing and removing with apt, one machine-wide install at a time.
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ -n "$sudo" ] && ! sudo -n true 2>/dev/null; then
+  echo "package check: SKIPPED installing with apt: needs root or sudo without a password"
+  exit 0
+fi
+apt_get() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 -y -qq "$@"; }
+installed() { dpkg-query -W -f='${Status}' porlak 2>/dev/null | grep -q '^install ok installed$'; }
+exec 9>/tmp/porlak-package-check.lock
+flock 9
+if installed; then
+  echo "package check: SKIPPED installing with apt: porlak is already installed on this machine and stays as it is"
+  exit 0
+fi
+trap 'installed && apt_get purge porlak >/dev/null; rm -rf "$unpacked"' EXIT
+known() { dpkg-query -W -f='${db:Status-Status}' porlak 2>/dev/null | grep -qv '^not-installed$'; }
+# Installed, then taken away once by remove and once by purge.
+for removal in remove purge; do
+  apt_get install "$(realpath "$deb")" >/dev/null || fail "apt-get install failed"
+  installed || fail "apt-get install did not install porlak"
+  for path in "${expected[@]}"; do
+    [ -f "/$path" ] || fail "installed, but /$path is missing"
+  done
+  # The installed program starts and runs until stopped.
+  status=0
+  (cd "$unpacked" && QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/porlak >/dev/null 2>&1) || status=$?
+  [ "$status" -eq 124 ] || fail "the installed program ended with $status instead of running"
+  apt_get "$removal" porlak >/dev/null || fail "apt-get $removal failed"
+  # porlak has no configuration files, so a removal leaves nothing for a purge.
+  ! known || fail "dpkg still knows porlak after apt-get $removal"
+  for path in "${expected[@]}"; do
+    [ ! -e "/$path" ] || fail "/$path is left after apt-get $removal"
+  done
+done
+echo "package check: $deb passed"

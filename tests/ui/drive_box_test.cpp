@@ -1,0 +1,223 @@
+#include "window_fixture.h"
+
+#include "directory_list_box.h"
+#include "drive_combo_box.h"
+#include "file_list_box.h"
+#include "message_box_answerer.h"
+#include "qt_text.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
+#include <thread>
+#include <unistd.h>
+
+namespace porlak::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Moves this thread, the one the window runs on, into a mount namespace of its own
+// whose mounts reach no other process; false when the system doesn't allow it.
+bool own_mount_namespace()
+{
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+constexpr const char* kNoMounts = "no permission to mount here (needs root and a mount namespace of its own)";
+
+class DriveBoxTest : public WindowFixture {
+protected:
+    int driveRow(const fs::path& folder) const
+    {
+        const auto& drives = window_->DriveComboBox->drives();
+        for (std::size_t row = 0; row < drives.size(); ++row)
+            if (drives[row].folder == folder)
+                return int(row);
+        return -1;
+    }
+
+    // Lets the event loop run until the drive is listed or not, as wanted.
+    bool waitForDrive(const fs::path& folder, bool listed) const
+    {
+        for (int i = 0; i < 500 && (driveRow(folder) >= 0) != listed; ++i)
+            QTest::qWait(10);
+        return (driveRow(folder) >= 0) == listed;
+    }
+};
+
+TEST_F(DriveBoxTest, OffersHomeThenRootEachByNameWithItsPathAsTooltip)
+{
+    start();
+    auto* box = window_->DriveComboBox;
+    const UserAccount user = current_user();
+    ASSERT_GE(box->count(), 2);
+    EXPECT_EQ(box->drives()[0], (Drive{user.home, "Home", DriveKind::home}));
+    EXPECT_EQ(box->drives()[1], (Drive{"/", "File System", DriveKind::root}));
+    EXPECT_EQ(box->itemText(0), "Home");
+    EXPECT_EQ(box->itemData(0, Qt::ToolTipRole).toString(), display_path(user.home));
+    EXPECT_EQ(box->itemText(1), "File System");
+    EXPECT_EQ(box->itemData(1, Qt::ToolTipRole).toString(), "/");
+    EXPECT_FALSE(box->itemIcon(0).isNull());
+    EXPECT_EQ(box->toolTip(), display_path(box->drives()[std::size_t(box->currentIndex())].folder));
+}
+
+TEST_F(DriveBoxTest, ChangedDrivesKeepTheirFoldersAndTheShownOneWithoutRaisingAnything)
+{
+    for (const char* folder : {"a/deep", "b", "c"})
+        fs::create_directories(temp_ / folder);
+    start();
+    auto* box = window_->DriveComboBox;
+    box->setDrives(drives_at({"/", temp_ / "a", temp_ / "b"}), temp_.path());
+    doubleClickFolder("a");
+    doubleClickFolder("deep");
+    ASSERT_EQ(box->currentIndex(), 1);
+    ASSERT_EQ(box->driveFolder(1), temp_ / "a" / "deep");
+    QSignalSpy picks(box, &QComboBox::activated);
+    QSignalSpy changes(window_->FileListBox, &FileListBox::changed);
+
+    // b goes, c comes, and one that comes before the shown drive moves it down a row.
+    box->updateDrives(drives_at({"/", temp_ / "a", temp_ / "c"}));
+    EXPECT_EQ(box->drives(), drives_at({"/", temp_ / "a", temp_ / "c"}));
+    EXPECT_EQ(box->itemText(2), "c");
+    EXPECT_EQ(box->driveFolder(2), temp_ / "c");
+    box->updateDrives(drives_at({"/", temp_ / "b", temp_ / "a", temp_ / "c"}));
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(box->driveFolder(2), temp_ / "a" / "deep");
+    EXPECT_EQ(box->driveFolder(1), temp_ / "b");
+    EXPECT_EQ(box->toolTip(), display_path(temp_ / "a"));
+
+    // A drive whose name changes keeps its folder.
+    auto renamed = drives_at({"/", temp_ / "b", temp_ / "a", temp_ / "c"});
+    renamed[2].name = "STICK";
+    renamed[2].kind = DriveKind::removable;
+    box->updateDrives(renamed);
+    EXPECT_EQ(box->itemText(2), "STICK");
+    EXPECT_EQ(box->driveFolder(2), temp_ / "a" / "deep");
+
+    // The shown drive goes: the box shows the drive holding the folder list's folder,
+    // and the lists stay where they were.
+    box->updateDrives(drives_at({"/", temp_ / "c"}));
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(box->driveFolder(0), temp_.path());
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_ / "a" / "deep");
+    EXPECT_EQ(picks.count(), 0);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST_F(DriveBoxTest, FollowsMountsWhileRunningAndAGoneDriveFailsOnItsNextRead)
+{
+    if (!own_mount_namespace())
+        GTEST_SKIP() << kNoMounts;
+    const fs::path device = temp_ / "device";
+    const fs::path stick = temp_ / "stick";
+    fs::create_directories(device / "sub");
+    write_bytes(device / "notes.txt", "on the stick");
+    fs::create_directory(stick);
+    start();
+    auto* box = window_->DriveComboBox;
+    ASSERT_EQ(driveRow(stick), -1);
+
+    ASSERT_EQ(::mount(device.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_TRUE(waitForDrive(stick, true)) << "the new mount never showed";
+    const int row = driveRow(stick);
+    EXPECT_EQ(box->itemText(row), "stick");
+    EXPECT_EQ(box->itemData(row, Qt::ToolTipRole).toString(), display_path(stick));
+
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+    EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
+    EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"notes.txt"}));
+
+    // Unmounted and its folder removed, as desktops do with removable media.
+    ASSERT_EQ(::umount(stick.c_str()), 0);
+    fs::remove(stick);
+    ASSERT_TRUE(waitForDrive(stick, false)) << "the unmounted drive stayed";
+    EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
+    {
+        MessageBoxAnswerer answerer({Answer::Ok});
+        doubleClickFolder("sub");
+        EXPECT_TRUE(is_one_failure_box(answerer.boxes(), {"sub", QString::fromLocal8Bit(std::strerror(ENOENT))}));
+    }
+    EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
+}
+
+// A FUSE file system whose server never answers: every look at it waits, as on a
+// network share whose server went away, until the connection is closed.
+class HungMount {
+public:
+    explicit HungMount(const fs::path& point) : point_(point)
+    {
+        fs::create_directory(point);
+        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
+        mounted_ = fd_ >= 0 && ::mount("hung", point.c_str(), "fuse.hung", MS_NOSUID | MS_NODEV,
+                                       options.c_str()) == 0;
+    }
+    ~HungMount()
+    {
+        release();
+        if (mounted_)
+            ::umount2(point_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Ends the wait of whatever looks at it.
+    void release()
+    {
+        const std::lock_guard lock(mutex_);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    fs::path point_;
+    std::mutex mutex_;
+    int fd_ = -1;
+    bool mounted_ = false;
+};
+
+TEST_F(DriveBoxTest, StartsWithoutWaitingOnAMountThatHangs)
+{
+    if (!own_mount_namespace())
+        GTEST_SKIP() << kNoMounts;
+    HungMount hung(temp_ / "hung");
+    if (!hung.mounted())
+        GTEST_SKIP() << "no FUSE here to make a mount that hangs";
+
+    // Should the start wait on the mount, this releases it after a while, and the
+    // test fails rather than hangs.
+    std::mutex mutex;
+    std::condition_variable started;
+    bool done = false;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!started.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            released = true;
+            hung.release();
+        }
+    });
+    start();
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    started.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(released) << "the start waited on a mount";
+    // Listed all the same: it is entered only when picked.
+    EXPECT_GE(driveRow(temp_ / "hung"), 0);
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
+}
+
+}  // namespace
+}  // namespace porlak::testing
