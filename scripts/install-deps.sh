@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
   libgtest-dev librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
+  qt6-translations-l10n
 )
 case "${1:-}" in
   --package | --test)
@@ -25,6 +26,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(acl attr e2fsprogs mount)
   # The package's check: AppStream's validator and Debian's package checker.
   packages+=(appstream lintian)
+  # A real input method for the Japanese-input window test, on a private session bus.
+  packages+=(ibus ibus-anthy dbus-daemon dbus-bin libglib2.0-bin)
 fi
 
 missing=()

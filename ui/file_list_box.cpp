@@ -4,7 +4,9 @@
 #include "list_item_delegate.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -142,6 +144,22 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     QListView::mousePressEvent(event);
+}
+
+void FileListBox::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    // Qt marks the focus on the current entry; until one is picked the mark stands where the
+    // first entry is, as in a list box, so the list shows that it has the focus.
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    const QRect first = count() > 0 ? visualRect(model_->index(0, 0)) : QRect(0, 0, 0, kBrowserItemHeight);
+    QStyleOptionFocusRect mark;
+    mark.initFrom(this);
+    mark.rect = QRect(0, first.top(), viewport()->width(), first.height());
+    mark.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &mark, &painter, this);
 }
 
 }  // namespace porlak

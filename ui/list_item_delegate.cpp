@@ -11,12 +11,11 @@ namespace porlak {
 
 void set_up_browser_list(QListView* list)
 {
-    constexpr int kItemHeight = 16;
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
-    list->setIconSize(QSize(kItemHeight, kItemHeight));
-    list->setItemDelegate(new ListItemDelegate(kItemHeight, list));
+    list->setIconSize(QSize(kBrowserItemHeight, kBrowserItemHeight));
+    list->setItemDelegate(new ListItemDelegate(kBrowserItemHeight, list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideRight);
 }

@@ -6,9 +6,13 @@ class QListView;
 
 namespace porlak {
 
+// How high a browser list's entries are.
+constexpr int kBrowserItemHeight = 16;
+
 // Gives a browser list its common settings: one selected entry, no editing, entries
-// 16 pixels high with their glyphs, as wide as the list, drawn by ListItemDelegate.
-// A name too long for the list is cut off with "…" rather than scrolled sideways.
+// kBrowserItemHeight pixels high with their glyphs, as wide as the list, drawn by
+// ListItemDelegate. A name too long for the list is cut off with "…" rather than scrolled
+// sideways.
 void set_up_browser_list(QListView* list);
 
 // Draws the browser's list entries at a fixed height and the list's width, each

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         porlak::show_default_failure(QString::fromLocal8Bit(failure.what()));
         return 1;
     }
-    readmain.centreOnScreen();
+    readmain.placeOnScreen();
     readmain.show();
     return application.exec();
 }

@@ -1,12 +1,20 @@
 #include "porlak_application.h"
 
 #include "default_failure_handler.h"
+#include "translations.h"
+#include "visible_focus_style.h"
+
+#include <QStyle>
 
 #include <exception>
 
 namespace porlak {
 
-PorlakApplication::PorlakApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+PorlakApplication::PorlakApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setStyle(new VisibleFocusStyle(style()->name()));
+    install_translations(*this);
+}
 
 bool PorlakApplication::notify(QObject* receiver, QEvent* event)
 {

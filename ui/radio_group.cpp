@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace porlak {
 
 RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
@@ -18,6 +20,7 @@ RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
         column->addWidget(button);
     }
     connect(buttons_, &QButtonGroup::idClicked, this, &RadioGroup::setItemIndex);
+    updateTabStop();
 }
 
 void RadioGroup::setItemIndex(int index)
@@ -26,12 +29,22 @@ void RadioGroup::setItemIndex(int index)
         return;
     item_index_ = index;
     buttons_->button(index)->setChecked(true);
+    updateTabStop();
     emit clicked();
 }
 
 QRadioButton* RadioGroup::item(int index) const
 {
     return static_cast<QRadioButton*>(buttons_->button(index));
+}
+
+void RadioGroup::updateTabStop()
+{
+    // Tab and Shift+Tab enter the group at its checked item, or the first while none is;
+    // the arrow keys move within it. Clicks still focus any item.
+    const int stop = std::max(item_index_, 0);
+    for (int i = 0; i < count(); ++i)
+        item(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int RadioGroup::count() const

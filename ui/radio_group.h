@@ -11,7 +11,7 @@ namespace porlak {
 // A group of radio items in one column without a title. ItemIndex is the selected
 // item, -1 while none is. clicked() comes whenever the selection moves to another
 // item, by the user or by setItemIndex alike; picking the selected item raises
-// nothing.
+// nothing. The group is one stop for Tab and Shift+Tab, at its selected item.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 
@@ -27,6 +27,8 @@ signals:
     void clicked();
 
 private:
+    void updateTabStop();
+
     QButtonGroup* buttons_;
     int item_index_ = -1;
 };

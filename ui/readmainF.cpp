@@ -56,7 +56,7 @@ Treadmain::Treadmain() : document_(*this)
     setWindowTitle(QStringLiteral("porlak"));
     setWindowIcon(QIcon(QStringLiteral(":/porlak.svg")));
     setFont(window_font());
-    resize(737, 460);
+    resize(kClientWidth, kClientHeight);
     setMinimumSize(kMinWidth, kMinHeight);
 
     Button_setup = hidden_button(QStringLiteral("setup"), QRect(632, 16, 75, 25), this);
@@ -108,14 +108,25 @@ Status Treadmain::startBrowsing()
     return DirectoryListBox->setDirectory(folder);
 }
 
+void Treadmain::placeOnScreen()
+{
+    const QScreen* shown_on = screen();
+    if (!shown_on)
+        return;
+    const QSize frame = frameExtent();
+    placed_without_frame_ = frame.isNull();
+    const QSize fits = shown_on->availableGeometry().size() - frame;
+    resize(QSize(kClientWidth, kClientHeight).boundedTo(fits).expandedTo(QSize(kMinWidth, kMinHeight) - frame));
+    centreOnScreen();
+}
+
 void Treadmain::centreOnScreen()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QScreen* shown_on = screen();
+    if (!shown_on)
         return;
     const QSize outer = frameGeometry().size();
-    const QRect area = screen->geometry();
-    centred_without_frame_ = frameExtent().isNull();
+    const QRect area = shown_on->availableGeometry();
     move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
          area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
@@ -132,8 +143,8 @@ void Treadmain::moveEvent(QMoveEvent* event)
     if (frameExtent().isNull())
         return;
     guarded([this] { keepSmallestOuterSize(); });
-    if (centred_without_frame_)
-        centreOnScreen();
+    if (placed_without_frame_)
+        placeOnScreen();
 }
 
 void Treadmain::showEvent(QShowEvent* event)

@@ -33,13 +33,20 @@ public:
     // The smallest outer size the window may take.
     static constexpr int kMinWidth = 350;
     static constexpr int kMinHeight = 242;
+    // The client size of the form.
+    static constexpr int kClientWidth = 737;
+    static constexpr int kClientHeight = 460;
 
     Treadmain();
 
     // The browser's first read of the process's current folder. Its failure means the
     // program can't start.
     Status startBrowsing();
-    // Places the window at the centre of the primary screen.
+    // Gives the window its first size and place: the form's client size where it fits in
+    // the screen's available area, smaller where it doesn't but never below the smallest
+    // window, centred in that area. Done again once the window manager tells the frame.
+    void placeOnScreen();
+    // Places the window, as large as it is, at the centre of its screen's available area.
     void centreOnScreen();
 
     const CurrentDocument& document() const { return document_; }
@@ -93,9 +100,9 @@ private:
     CurrentDocument document_;
     // Keeps the drive box's drives up to date with the mounts.
     MountWatcher* mounts_;
-    // Centred before the window manager had framed the window: centre again, on the
+    // Placed before the window manager had framed the window: place again, on the
     // outer size, once the frame is known.
-    bool centred_without_frame_ = false;
+    bool placed_without_frame_ = false;
 };
 
 }  // namespace porlak

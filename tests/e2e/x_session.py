@@ -20,6 +20,14 @@ class TestFailure(Exception):
     pass
 
 
+class TestSkipped(Exception):
+    """The machine can't give what the test needs; the test exits with SKIP_CODE, which
+    its CTest entry names as SKIP_RETURN_CODE."""
+
+
+SKIP_CODE = 77
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
@@ -32,6 +40,9 @@ def test_main(doc, arguments, run):
         sys.exit(doc)
     try:
         done = run(*(os.path.abspath(a) for a in sys.argv[1:]))
+    except TestSkipped as reason:
+        print(f"SKIP: {reason}")
+        return SKIP_CODE
     except TestFailure as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1

@@ -2,12 +2,6 @@
 
 namespace {
 
-struct KeyCase {
-    const char16_t* text;
-    const char* keys;
-    const char16_t* expected;  // "|" the caret, "[" the other end of the selection
-};
-
 const KeyCase kCases[] = {
     // Moving and typing.
     {u"abc", "Right Right 'X'", u"abX|c"},
@@ -54,8 +48,6 @@ const KeyCase kCases[] = {
 };
 
 }  // namespace
-
-class KeyTable : public MemoTest, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTable, GivesTextCaretAndSelection)
 {

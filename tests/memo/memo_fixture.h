@@ -83,12 +83,8 @@ protected:
         }
     }
 
-    std::size_t caret() const { return std::size_t(memo->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong()); }
-    std::size_t anchor() const
-    {
-        return caret() - std::size_t(memo->inputMethodQuery(Qt::ImCursorPosition).toLongLong()) +
-               std::size_t(memo->inputMethodQuery(Qt::ImAnchorPosition).toLongLong());
-    }
+    std::size_t caret() const { return memo->caretPosition(); }
+    std::size_t anchor() const { return memo->anchorPosition(); }
 
     // The text with the caret as "|" and, when something is selected, its other end as "[".
     QString state() const
@@ -105,3 +101,17 @@ protected:
 
     std::unique_ptr<TextMemo> memo;
 };
+
+// Keys pressed on a text and what comes of it; a table of these runs through KeyTable.
+struct KeyCase {
+    const char16_t* text;
+    const char* keys;          // as MemoTest::keys takes them
+    const char16_t* expected;  // "|" the caret, "[" the other end of the selection
+};
+
+inline void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.keys;
+}
+
+class KeyTable : public MemoTest, public testing::WithParamInterface<KeyCase> {};

@@ -23,8 +23,11 @@ void MessageBoxAnswerer::poll()
     handled_ = box;
     const QMessageBox::StandardButton default_button =
         box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+    QStringList button_texts;
+    for (QAbstractButton* button : box->buttons())
+        button_texts.append(button->text());
     boxes_.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                             default_button, box->windowModality() == Qt::ApplicationModal});
+                             default_button, box->windowModality() == Qt::ApplicationModal, button_texts});
     Answer answer = Answer::Cancel;
     if (answers_.empty()) {
         ++unanswered_;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <deque>
@@ -24,6 +25,7 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton default_button;
     bool application_modal;
+    QStringList button_texts;  // as the buttons read, in the box's order
 };
 
 // Watches for modal message boxes while it lives and answers them in order. A box

@@ -138,10 +138,10 @@ TEST_F(StartupTest, CurrentFolderThatIsGoneFailsTheStart)
     EXPECT_NE(started.failure().reason.find("current folder"), std::string::npos) << started.failure().reason;
 }
 
-TEST_F(StartupTest, CentresTheOuterWindowOnThePrimaryScreenNeverAboveOrLeftOfIt)
+TEST_F(StartupTest, CentresTheOuterWindowOnItsScreenNeverAboveOrLeftOfIt)
 {
     start();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = window_->screen()->availableGeometry();
     const struct {
         QSize client;
         QPoint expected;

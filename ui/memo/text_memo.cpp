@@ -39,6 +39,8 @@ TextMemo::~TextMemo() = default;
 
 void TextMemo::setMemoText(std::u16string text)
 {
+    // Before anything changes: the composition belongs to the old text's lines.
+    abandonComposition();
     // All that grows with the text is made before the memo changes, so a text that
     // memory can't hold leaves the memo as it was.
     porlak::memo::TextBuffer fresh;
@@ -52,11 +54,14 @@ void TextMemo::setMemoText(std::u16string text)
     const RowPos old_top = top_;
     const int old_offset = h_offset_;
     const qreal old_widest = max_width_;
+    const std::size_t old_caret = caret_, old_anchor = anchor_;
     std::swap(buffer_, fresh);
     shown_.reset(buffer_.size());
     top_ = {};
     h_offset_ = 0;
     max_width_ = widest;
+    // The input method hears of the new geometry, and asks where the caret is.
+    caret_ = anchor_ = 0;
     try {
         resetGeometry();
     } catch (...) {
@@ -65,14 +70,11 @@ void TextMemo::setMemoText(std::u16string text)
         top_ = old_top;
         h_offset_ = old_offset;
         max_width_ = old_widest;
+        caret_ = old_caret;
+        anchor_ = old_anchor;
         throw;
     }
-    if (!preedit_.isEmpty()) {
-        preedit_.clear();
-        QGuiApplication::inputMethod()->reset();
-    }
     weight_known_ = false;
-    caret_ = anchor_ = 0;
     desired_x_ = -1;
     undo_.clear();
     if (told)
@@ -127,6 +129,14 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
     }
     emit keyDown();
     caret_shown_ = true;
+    // A key the input method lets through while it composes (it answers keys in turn, so
+    // one pressed before the composition began may come after it) is meant for the text:
+    // what is composed is typed first, as a click does.
+    bool modifier_alone = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
+                          event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta ||
+                          event->key() == Qt::Key_AltGr;
+    if (composing() && !modifier_alone)
+        QGuiApplication::inputMethod()->commit();
     if (handleKey(event))
         event->accept();
     else
@@ -146,86 +156,56 @@ void TextMemo::paintEvent(QPaintEvent*)
     selected.setBackground(colours.brush(QPalette::Highlight));
     selected.setForeground(colours.brush(QPalette::HighlightedText));
     std::size_t sel_from = selectionStart(), sel_to = selectionEnd();
-    bool show_caret = hasFocus() && caret_shown_ && preedit_.isEmpty();
+    bool show_caret = hasFocus() && caret_shown_ && (!composing() || preedit_cursor_shown_);
     qreal left = margin_ - h_offset_;
     qreal view_from = h_offset_ - margin_, view_to = view_from + viewport()->width();
     qreal space = QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
-    QPointF caret_point(-1, -1);
     RowPos caret_row = caretRow();
-    bool caret_marked = show_caret || !preedit_.isEmpty();
-
-    // Text being composed by an input method shows at the caret and pushes the rest of
-    // the caret's row aside, as far as it is wide.
-    std::unique_ptr<QTextLayout> preedit;
-    qreal preedit_width = 0;
-    if (!preedit_.isEmpty()) {
-        preedit = std::make_unique<QTextLayout>(preedit_, font(), viewport());
-        preedit->beginLayout();
-        QTextLine line = preedit->createLine();
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        preedit->endLayout();
-        preedit_width = line.naturalTextWidth();
-    }
+    std::uint32_t caret_column = caretColumn();
 
     RowPos row = top_;
     for (int y = margin_; y < viewport()->height(); y += line_height_) {
         std::size_t line_start = buffer_.lineStart(row.line);
-        std::size_t line_length = buffer_.lineLength(row.line);
+        std::size_t line_end = buffer_.lineEnd(row.line);
+        auto composed_length = std::uint32_t(composedLength(row.line));
+        // The selection in this line, in columns as composed.
+        std::uint32_t sel_start_column = 0, sel_end_column = 0;
+        if (sel_from < sel_to && sel_from <= line_end && sel_to >= line_start) {
+            sel_start_column = composedColumn(row.line, std::max(sel_from, line_start));
+            sel_end_column = composedColumn(row.line, std::min(sel_to, line_end));
+        }
+        std::uint32_t drop_column = drop_pos_ >= line_start && drop_pos_ <= line_end
+                                        ? composedColumn(row.line, drop_pos_)
+                                        : UINT32_MAX;
         std::vector<Run> runs = runsOf(row, view_from, view_to);
         const bool caret_row_here = row.line == caret_row.line && row.row == caret_row.row;
-        qreal shift = 0;  // how far the pre-edit pushes this run
         for (const Run& run : runs) {
             std::shared_ptr<QTextLayout> layout = layoutOf(run);
-            QList<QTextLayout::FormatRange> ranges;
-            std::size_t from = std::max(sel_from, line_start + run.start);
-            std::size_t to = std::min(sel_to, line_start + run.end);
+            QList<QTextLayout::FormatRange> ranges = compositionFormats(row.line, run);
+            std::uint32_t from = std::max(sel_start_column, run.start);
+            std::uint32_t to = std::min(sel_end_column, run.end);
             if (from < to)
-                ranges.append({int(from - line_start - run.start), int(to - from), selected});
+                ranges.append({int(from - run.start), int(to - from), selected});
             QPointF at(left + run.x, y);
+            layout->draw(&painter, at, ranges);
 
-            std::size_t column = caret_ - line_start;
-            bool caret_here = caret_row_here && column >= run.start && (column < run.end || &run == &runs.back());
-            if (caret_here && caret_marked)
-                caret_point = at + QPointF(layout->lineAt(0).cursorToX(int(column - run.start)), 0);
-            if (caret_here && preedit) {
-                // The run in two parts: up to the caret, and after it moved right.
-                qreal split = caret_point.x();
-                painter.save();
-                painter.setClipRect(QRectF(0, y, split, line_height_));
-                layout->draw(&painter, at, ranges);
-                painter.restore();
-                shift = preedit_width;
-                painter.save();
-                painter.setClipRect(QRectF(split + shift, y, viewport()->width(), line_height_));
-                layout->draw(&painter, at + QPointF(shift, 0), ranges);
-                painter.restore();
-            } else {
-                layout->draw(&painter, at + QPointF(shift, 0), ranges);
-            }
+            bool caret_here = caret_row_here && caret_column >= run.start &&
+                              (caret_column < run.end || &run == &runs.back());
             if (caret_here && show_caret)
-                layout->drawCursor(&painter, at, int(column - run.start), 1);
-            if (drop_pos_ != SIZE_MAX && drop_pos_ >= line_start + run.start && drop_pos_ <= line_start + run.end &&
-                (drop_pos_ < line_start + run.end || run.end == line_length))
-                layout->drawCursor(&painter, at, int(drop_pos_ - line_start - run.start), 2);
+                layout->drawCursor(&painter, at, int(caret_column - run.start), 1);
+            if (drop_column >= run.start && drop_column <= run.end &&
+                (drop_column < run.end || run.end == composed_length))
+                layout->drawCursor(&painter, at, int(drop_column - run.start), 2);
         }
         // A selected line break shows as a selected space after the line.
-        std::size_t line_end = line_start + line_length;
-        if (!runs.empty() && runs.back().end == line_length && line_end >= sel_from && line_end < sel_to &&
+        if (!runs.empty() && runs.back().end == composed_length && line_end >= sel_from && line_end < sel_to &&
             line_end < buffer_.size()) {
             std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
-            qreal x = left + runs.back().x + shift + last->lineAt(0).cursorToX(int(line_length - runs.back().start));
+            qreal x = left + runs.back().x + last->lineAt(0).cursorToX(int(composed_length - runs.back().start));
             painter.fillRect(QRectF(x, y, space, line_height_), colours.brush(QPalette::Highlight));
         }
         if (!nextRow(row))
             break;
-    }
-
-    if (preedit && caret_point.x() >= 0) {
-        QRectF box(caret_point, QSizeF(preedit_width + 1, line_height_));
-        preedit->draw(&painter, caret_point);
-        painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
-        if (hasFocus())
-            preedit->drawCursor(&painter, caret_point, preedit_cursor_, 1);
     }
     updateScrollBars();
 }
@@ -239,6 +219,7 @@ void TextMemo::resizeEvent(QResizeEvent* event)
         top_ = {top.line, 0};
     }
     updateScrollBars();
+    tellInputMethod();
 }
 
 void TextMemo::changeEvent(QEvent* event)

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QHash>
 #include <QPoint>
+#include <QTextLayout>
 
 #include <cstdint>
 #include <memory>
@@ -20,8 +21,8 @@
 #include <vector>
 
 class QAccessibleEvent;
-class QTextLayout;
 class QMimeData;
+class QMouseEvent;
 
 namespace porlak::memo {
 class AdvanceTable;
@@ -35,6 +36,10 @@ class AdvanceTable;
 // A character followed by variation selectors, and a surrogate pair, are one unit for the
 // caret, selection and deletion, so the codec's marks for odd bytes and duplicate codes
 // stay whole.
+//
+// Text an input method is composing is shown at the caret as part of the caret's line: it
+// wraps with the line and the view follows its cursor, but it is no part of the text until
+// it is committed.
 class TextMemo : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -116,7 +121,8 @@ private:
         std::size_t line = 0;
         std::int64_t row = 0;
     };
-    // A piece of a row shaped in one go: columns [start, end) of the line, drawn from x.
+    // A piece of a row shaped in one go: columns [start, end) of the line as composed, drawn
+    // from x. Columns count the text being composed, where the caret's line holds it.
     struct Run {
         std::size_t line;
         std::uint32_t start, end;
@@ -139,12 +145,14 @@ private:
     std::uint32_t rowStartColumn(const RowPos& pos);
     std::uint32_t rowEndColumn(const RowPos& pos);
     RowPos rowPosOf(std::size_t pos);
+    RowPos rowPosOfColumn(std::size_t line, std::uint32_t column);
     std::vector<Run> runsOf(const RowPos& pos, qreal from_x, qreal to_x);
     std::shared_ptr<QTextLayout> layoutOf(const Run& run);
     // The caret's row: where the caret is at the start of a wrapped row after End or a click
     // past a row's end, it shows at the end of the row before.
     RowPos caretRow();
     qreal xIn(const RowPos& row, std::size_t pos);
+    qreal xAtColumn(const RowPos& row, std::uint32_t column);
     qreal xOf(std::size_t pos);
     std::size_t positionIn(const RowPos& pos, qreal x, bool* after_row = nullptr);
     std::size_t positionAt(QPoint point, bool* after_row = nullptr);
@@ -153,13 +161,39 @@ private:
     void updateScrollBars();
     void ensureCaretVisible();
     void afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines, std::size_t added_lines);
+    // Rows and segments of one line after [column, column + removed) of it, as composed, gave
+    // way to `inserted` units.
+    void relayoutLine(std::size_t line, std::size_t column, std::size_t removed, std::size_t inserted);
+
+    // The lines as composed: with the text being composed in the caret's line
+    // (text_memo_input_method.cpp).
+    std::size_t composedLength(std::size_t line) const;
+    std::u16string composedLine(std::size_t line) const;
+    QString composedText(std::size_t line, std::uint32_t from, std::uint32_t to) const;
+    std::uint32_t composedColumn(std::size_t line, std::size_t pos) const;
+    std::uint32_t caretColumn() const;
+    std::size_t positionOfColumn(std::size_t line, std::uint32_t column) const;
+    bool composing() const { return !preedit_.isEmpty(); }
+    void setComposition(const QString& text);
+    // Drops the text being composed when something else moves the caret or edits.
+    void abandonComposition();
+    QList<QTextLayout::FormatRange> compositionFormats(std::size_t line, const Run& run) const;
+    // Tells the input method where the caret is and what is around it.
+    void tellInputMethod();
 
     // Units of the text (text_memo_text.cpp).
     std::size_t nextCluster(std::size_t pos) const;
     std::size_t prevCluster(std::size_t pos) const;
+    // A piece of a line around a position, cut only between characters.
+    struct LineWindow {
+        std::size_t from;
+        std::u16string text;
+    };
+    LineWindow lineWindow(std::size_t pos, std::size_t reach) const;
+    // Words as the memo's word rule finds them (word_rule.h).
     std::size_t wordEdge(std::size_t pos, bool forward) const;
     void wordAt(std::size_t pos, std::size_t* from, std::size_t* to) const;
-    QString displayText(std::size_t from, std::size_t to) const;
+    static void showAsOneLine(QString& text);
 
     // Editing (text_memo_edit.cpp).
     void apply(const Edit& edit);
@@ -215,6 +249,9 @@ private:
 
     // Pointer (text_memo_pointer.cpp).
     void startDrag();
+    bool isTripleClick(const QMouseEvent* event);
+    void selectLine(std::size_t pos);
+    std::size_t characterAt(QPoint point);
 
     porlak::memo::TextBuffer buffer_;
     // The text as it looks, indexed once assistive technology asks for it.
@@ -243,11 +280,22 @@ private:
     std::unordered_map<std::size_t, LineSegments> segments_;
     QHash<QPair<quint64, quint32>, std::shared_ptr<QTextLayout>> layouts_;
 
+    // The text being composed sits at the caret, which stays where it is meanwhile.
     QString preedit_;
+    std::size_t preedit_line_ = 0;
+    std::uint32_t preedit_column_ = 0;
     int preedit_cursor_ = 0;
+    bool preedit_cursor_shown_ = true;
+    QList<QTextLayout::FormatRange> preedit_formats_;
     bool caret_shown_ = true;
     QBasicTimer blink_;
 
+    struct DoubleClick {
+        bool armed = false;
+        std::uint64_t time = 0;
+        QPoint point;
+    };
+    DoubleClick double_click_;
     bool click_pending_ = false;
     bool selecting_ = false;
     bool drag_pending_ = false;

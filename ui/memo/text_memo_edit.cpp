@@ -45,6 +45,7 @@ bool TextMemo::isRedoKey(const QKeyEvent* event)
 
 void TextMemo::apply(const Edit& change)
 {
+    abandonComposition();
     if (weight_known_)
         weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
     std::size_t line = buffer_.lineOf(change.pos);
@@ -175,6 +176,7 @@ void TextMemo::redo()
 
 void TextMemo::setCaret(std::size_t pos, bool keep_anchor, bool after_row)
 {
+    abandonComposition();
     caret_ = std::min(pos, buffer_.size());
     caret_after_row_ = after_row;
     if (!keep_anchor)

@@ -73,6 +73,7 @@ void TextMemo::resetGeometry()
     top_.row = 0;
     updateScrollBars();
     viewport()->update();
+    tellInputMethod();
 }
 
 const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
@@ -82,8 +83,7 @@ const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
         return kOneRow;
     auto it = wraps_.find(line);
     if (it == wraps_.end()) {
-        std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
-        it = wraps_.emplace(line, wrapLine(text, wrap_width_, *advances_)).first;
+        it = wraps_.emplace(line, wrapLine(composedLine(line), wrap_width_, *advances_)).first;
         rows_.set(line, std::int32_t(it->second.size()));
     }
     return it->second;
@@ -91,12 +91,11 @@ const std::vector<std::uint32_t>& TextMemo::rowStarts(std::size_t line)
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
 {
-    if (wrap_ || buffer_.lineLength(line) <= kWholeLine)
+    if (wrap_ || composedLength(line) <= kWholeLine)
         return nullptr;
     auto it = segments_.find(line);
     if (it == segments_.end()) {
-        std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
-        it = segments_.emplace(line, segmentLine(text, kSegment, *advances_)).first;
+        it = segments_.emplace(line, segmentLine(composedLine(line), kSegment, *advances_)).first;
         max_width_ = std::max(max_width_, it->second.width);
     }
     return &it->second;
@@ -159,15 +158,20 @@ std::uint32_t TextMemo::rowEndColumn(const RowPos& pos)
 {
     const auto& starts = rowStarts(pos.line);
     std::size_t next = std::size_t(pos.row + 1);
-    return next < starts.size() ? starts[next] : std::uint32_t(buffer_.lineLength(pos.line));
+    return next < starts.size() ? starts[next] : std::uint32_t(composedLength(pos.line));
 }
 
 TextMemo::RowPos TextMemo::rowPosOf(std::size_t pos)
 {
+    std::size_t line = buffer_.lineOf(pos);
+    return rowPosOfColumn(line, composedColumn(line, pos));
+}
+
+TextMemo::RowPos TextMemo::rowPosOfColumn(std::size_t line, std::uint32_t column)
+{
     RowPos at;
-    at.line = buffer_.lineOf(pos);
+    at.line = line;
     const auto& starts = rowStarts(at.line);
-    auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
     at.row = std::int64_t(std::upper_bound(starts.begin(), starts.end(), column) - starts.begin()) - 1;
     return at;
 }
@@ -179,7 +183,7 @@ std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qre
         // The segments that reach into [from_x, to_x].
         auto first = std::upper_bound(parts->xs.begin(), parts->xs.end(), from_x);
         std::size_t k = first == parts->xs.begin() ? 0 : std::size_t(first - parts->xs.begin()) - 1;
-        auto length = std::uint32_t(buffer_.lineLength(pos.line));
+        auto length = std::uint32_t(composedLength(pos.line));
         for (; k < parts->starts.size() && (runs.empty() || parts->xs[k] <= to_x); ++k) {
             std::uint32_t end = k + 1 < parts->starts.size() ? parts->starts[k + 1] : length;
             runs.push_back({pos.line, parts->starts[k], end, parts->xs[k]});
@@ -199,8 +203,7 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
     if (layouts_.size() > kLayoutCacheSize)
         layouts_.clear();
 
-    std::size_t base = buffer_.lineStart(run.line);
-    auto layout = std::make_shared<QTextLayout>(displayText(base + run.start, base + run.end), font(), viewport());
+    auto layout = std::make_shared<QTextLayout>(composedText(run.line, run.start, run.end), font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(advances_->tabStop());
@@ -221,15 +224,20 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
 
 TextMemo::RowPos TextMemo::caretRow()
 {
-    RowPos at = rowPosOf(caret_);
-    if (caret_after_row_ && at.row > 0 && caret_ - buffer_.lineStart(at.line) == rowStartColumn(at))
+    std::uint32_t column = caretColumn();
+    RowPos at = rowPosOfColumn(composing() ? preedit_line_ : buffer_.lineOf(caret_), column);
+    if (caret_after_row_ && !composing() && at.row > 0 && column == rowStartColumn(at))
         --at.row;
     return at;
 }
 
 qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 {
-    auto column = std::uint32_t(pos - buffer_.lineStart(at.line));
+    return xAtColumn(at, composedColumn(at.line, pos));
+}
+
+qreal TextMemo::xAtColumn(const RowPos& at, std::uint32_t column)
+{
     Run run{at.line, rowStartColumn(at), rowEndColumn(at), 0};
     if (const auto* parts = segments(at.line)) {
         std::size_t k = std::size_t(std::upper_bound(parts->starts.begin(), parts->starts.end(), column) -
@@ -243,7 +251,9 @@ qreal TextMemo::xIn(const RowPos& at, std::size_t pos)
 
 qreal TextMemo::xOf(std::size_t pos)
 {
-    return xIn(pos == caret_ ? caretRow() : rowPosOf(pos), pos);
+    if (pos == caret_)
+        return xAtColumn(caretRow(), caretColumn());
+    return xIn(rowPosOf(pos), pos);
 }
 
 std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
@@ -255,17 +265,15 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
             hit = &run;
     std::shared_ptr<QTextLayout> layout = layoutOf(*hit);
     QTextLine line = layout->lineAt(0);
-    int column = line.isValid() ? line.xToCursor(x - hit->x) : 0;
-    std::size_t line_start = buffer_.lineStart(pos.line);
-    std::size_t at = line_start + hit->start + std::size_t(std::max(column, 0));
+    std::uint32_t column = hit->start + std::uint32_t(std::max(line.isValid() ? line.xToCursor(x - hit->x) : 0, 0));
     // Past the end of a wrapped row is its end, which is the offset the next row starts at.
     std::uint32_t row_end = rowEndColumn(pos);
-    bool past_end = row_end < buffer_.lineLength(pos.line) && at >= line_start + row_end;
+    bool past_end = row_end < composedLength(pos.line) && column >= row_end;
     if (past_end)
-        at = line_start + row_end;
+        column = row_end;
     if (after_row)
         *after_row = past_end;
-    return at;
+    return positionOfColumn(pos.line, column);
 }
 
 std::size_t TextMemo::positionAt(QPoint point, bool* after_row)
@@ -288,7 +296,7 @@ qreal TextMemo::lineWidth(std::size_t line)
 {
     if (const auto* parts = segments(line))
         return parts->width;
-    return layoutOf({line, 0, std::uint32_t(buffer_.lineLength(line)), 0})->maximumWidth();
+    return layoutOf({line, 0, std::uint32_t(composedLength(line)), 0})->maximumWidth();
 }
 
 void TextMemo::updateScrollBars()
@@ -319,6 +327,7 @@ void TextMemo::scrollContentsBy(int, int)
     top_ = rowPosOfGlobal(verticalScrollBar()->value());
     h_offset_ = wrap_ ? 0 : horizontalScrollBar()->value();
     viewport()->update();
+    tellInputMethod();
 }
 
 void TextMemo::ensureCaretVisible()
@@ -345,6 +354,7 @@ void TextMemo::ensureCaretVisible()
     }
     updateScrollBars();
     viewport()->update();
+    tellInputMethod();
 }
 
 void TextMemo::afterTextChange(const Edit& change, std::size_t line, std::size_t removed_lines,
@@ -374,27 +384,7 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line, std::size_t
         cache.swap(moved);
     };
     if (removed_lines == 0 && added_lines == 0) {
-        // An edit within one line: its rows and segments change only around the edit.
-        std::size_t line_start = buffer_.lineStart(line);
-        std::size_t from = change.pos - line_start;
-        auto wrapped = wraps_.find(line);
-        auto segmented = segments_.find(line);
-        if (wrapped != wraps_.end() || segmented != segments_.end()) {
-            std::u16string text = buffer_.slice(line_start, buffer_.lineLength(line));
-            if (wrapped != wraps_.end()) {
-                wrapped->second = rewrapLine(text, wrapped->second, from, change.removed.size(),
-                                             change.inserted.size(), wrap_width_, *advances_);
-                rows_.set(line, std::int32_t(wrapped->second.size()));
-            }
-            if (segmented != segments_.end()) {
-                if (text.size() > kWholeLine &&
-                    resegmentLine(segmented->second, text, from, change.removed.size(), change.inserted.size(),
-                                  kSegment, *advances_))
-                    max_width_ = std::max(max_width_, segmented->second.width);
-                else
-                    segments_.erase(segmented);
-            }
-        }
+        relayoutLine(line, change.pos - buffer_.lineStart(line), change.removed.size(), change.inserted.size());
     } else if (removed_lines == added_lines) {
         for (std::size_t i = line; i <= line + removed_lines; ++i) {
             wraps_.erase(i);
@@ -416,4 +406,33 @@ void TextMemo::afterTextChange(const Edit& change, std::size_t line, std::size_t
     if (top_.line >= buffer_.lineCount())
         top_ = {buffer_.lineCount() - 1, 0};
     top_.row = std::min<std::int64_t>(top_.row, rowCount(top_.line) - 1);
+}
+
+void TextMemo::relayoutLine(std::size_t line, std::size_t column, std::size_t removed, std::size_t inserted)
+{
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        if (it.key().first == line)
+            it = layouts_.erase(it);
+        else
+            ++it;
+    }
+    // Its rows and segments change only around the edit.
+    auto wrapped = wraps_.find(line);
+    auto segmented = segments_.find(line);
+    if (wrapped != wraps_.end() || segmented != segments_.end()) {
+        std::u16string text = composedLine(line);
+        if (wrapped != wraps_.end()) {
+            wrapped->second = rewrapLine(text, wrapped->second, column, removed, inserted, wrap_width_, *advances_);
+            rows_.set(line, std::int32_t(wrapped->second.size()));
+        }
+        if (segmented != segments_.end()) {
+            if (text.size() > kWholeLine &&
+                resegmentLine(segmented->second, text, column, removed, inserted, kSegment, *advances_))
+                max_width_ = std::max(max_width_, segmented->second.width);
+            else
+                segments_.erase(segmented);
+        }
+    }
+    if (top_.line == line)
+        top_.row = std::min<std::int64_t>(top_.row, rowCount(line) - 1);
 }

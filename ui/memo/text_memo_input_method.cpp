@@ -1,7 +1,14 @@
-// Input methods: text being composed shows at the caret; committed text is typed.
+// Input methods: the text being composed shows in the caret's line as if it were typed there,
+// committed text is typed, and the input method is told where the caret is and what is
+// around it, so its candidate list opens under the clause and reconversion finds the text.
 #include "text_memo.h"
 
+#include "wrap_rules.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QTextCharFormat>
 
 #include <algorithm>
 
@@ -10,71 +17,248 @@ namespace {
 // Input methods see this much of the caret's line on each side.
 constexpr std::size_t kSurrounding = 512;
 
+// A piece of the text as the input method sees it: as it looks, without the selectors of
+// the codec's carriers (which would also put surrogate pairs into what input methods count
+// in characters), and where each of the units it sees is in the memo's text.
+struct Surroundings {
+    std::size_t from = 0;
+    std::u16string slice;              // the memo's text from `from`
+    QString text;                      // what the input method sees of it
+    std::vector<std::size_t> starts;   // starts[i]: where text[i] is; starts[text.size()]: the end
+
+    Surroundings(std::size_t at, std::u16string piece) : from(at), slice(std::move(piece))
+    {
+        for (std::size_t k = 0; k < slice.size(); ++k) {
+            if (porlak::shown_text(slice, k, k + 1).empty())
+                continue;
+            starts.push_back(from + k);
+            text.append(QChar(slice[k]));
+        }
+        starts.push_back(from + slice.size());
+    }
+    // The input method's offset of a position between characters.
+    int offsetOf(std::size_t pos) const
+    {
+        pos = std::clamp(pos, from, from + slice.size());
+        return int(std::lower_bound(starts.begin(), starts.end(), pos) - starts.begin());
+    }
+    // The memo's position of an input method's offset, moved off the inside of a character
+    // towards `up` or down.
+    std::size_t positionOf(qsizetype offset, bool up) const
+    {
+        std::size_t pos = starts[std::size_t(std::clamp<qsizetype>(offset, 0, text.size()))] - from;
+        while (pos > 0 && pos < slice.size() && !porlak::memo::isClusterStart(slice, pos)) {
+            if (up)
+                ++pos;
+            else
+                --pos;
+        }
+        return from + pos;
+    }
+};
+
 }  // namespace
+
+std::size_t TextMemo::composedLength(std::size_t line) const
+{
+    std::size_t length = buffer_.lineLength(line);
+    return composing() && line == preedit_line_ ? length + std::size_t(preedit_.size()) : length;
+}
+
+std::u16string TextMemo::composedLine(std::size_t line) const
+{
+    std::u16string text = buffer_.slice(buffer_.lineStart(line), buffer_.lineLength(line));
+    if (composing() && line == preedit_line_)
+        text.insert(preedit_column_, reinterpret_cast<const char16_t*>(preedit_.utf16()), std::size_t(preedit_.size()));
+    return text;
+}
+
+QString TextMemo::composedText(std::size_t line, std::uint32_t from, std::uint32_t to) const
+{
+    std::size_t start = buffer_.lineStart(line);
+    QString text;
+    auto append = [&](std::uint32_t a, std::uint32_t b) {
+        if (a < b) {
+            std::u16string piece = buffer_.slice(start + a, b - a);
+            text.append(reinterpret_cast<const QChar*>(piece.data()), qsizetype(piece.size()));
+        }
+    };
+    if (!composing() || line != preedit_line_) {
+        append(from, to);
+    } else {
+        // Columns before the composition are the line's own; after it they are shifted.
+        auto column = preedit_column_, length = std::uint32_t(preedit_.size());
+        append(from, std::min(to, column));
+        if (to > column && from < column + length)
+            text += preedit_.mid(std::max(from, column) - column,
+                                 std::min(to, column + length) - std::max(from, column));
+        if (to > column + length)
+            append(std::max(from, column + length) - length, to - length);
+    }
+    showAsOneLine(text);
+    return text;
+}
+
+std::uint32_t TextMemo::composedColumn(std::size_t line, std::size_t pos) const
+{
+    auto column = std::uint32_t(pos - buffer_.lineStart(line));
+    if (composing() && line == preedit_line_ && column >= preedit_column_)
+        column += std::uint32_t(preedit_.size());
+    return column;
+}
+
+std::uint32_t TextMemo::caretColumn() const
+{
+    if (composing())
+        return preedit_column_ + std::uint32_t(preedit_cursor_);
+    return std::uint32_t(caret_ - buffer_.lineStart(buffer_.lineOf(caret_)));
+}
+
+std::size_t TextMemo::positionOfColumn(std::size_t line, std::uint32_t column) const
+{
+    if (composing() && line == preedit_line_ && column > preedit_column_) {
+        auto length = std::uint32_t(preedit_.size());
+        // Inside the composition is where it will be typed.
+        column = column >= preedit_column_ + length ? column - length : preedit_column_;
+    }
+    return buffer_.lineStart(line) + column;
+}
+
+void TextMemo::setComposition(const QString& text)
+{
+    std::size_t old_length = std::size_t(preedit_.size());
+    if (old_length == 0 && text.isEmpty())
+        return;
+    if (old_length == 0) {
+        preedit_line_ = buffer_.lineOf(caret_);
+        preedit_column_ = std::uint32_t(caret_ - buffer_.lineStart(preedit_line_));
+    }
+    preedit_ = text;
+    showAsOneLine(preedit_);
+    if (preedit_.isEmpty())
+        preedit_formats_.clear();
+    relayoutLine(preedit_line_, preedit_column_, old_length, std::size_t(preedit_.size()));
+    viewport()->update();
+}
+
+void TextMemo::abandonComposition()
+{
+    if (!composing())
+        return;
+    setComposition(QString());
+    QGuiApplication::inputMethod()->reset();
+}
+
+QList<QTextLayout::FormatRange> TextMemo::compositionFormats(std::size_t line, const Run& run) const
+{
+    QList<QTextLayout::FormatRange> ranges;
+    if (!composing() || line != preedit_line_)
+        return ranges;
+    for (const QTextLayout::FormatRange& format : preedit_formats_) {
+        auto from = std::max(run.start, preedit_column_ + std::uint32_t(format.start));
+        auto to = std::min(run.end, preedit_column_ + std::uint32_t(format.start + format.length));
+        if (from < to)
+            ranges.append({int(from - run.start), int(to - from), format.format});
+    }
+    return ranges;
+}
+
+void TextMemo::tellInputMethod()
+{
+    updateMicroFocus(Qt::ImQueryInput);
+}
 
 void TextMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    bool composing = !event->preeditString().isEmpty();
+    event->accept();
+    const QString& preedit = event->preeditString();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        setComposition(QString());
         if (event->replacementLength() > 0 && !hasSelection()) {
-            // The input method replaces text around the caret (a reconversion).
-            auto from = std::int64_t(caret_) + event->replacementStart();
-            auto to = from + event->replacementLength();
-            std::size_t line = buffer_.lineOf(caret_);
-            from = std::max<std::int64_t>(from, std::int64_t(buffer_.lineStart(line)));
-            to = std::min<std::int64_t>(to, std::int64_t(buffer_.lineEnd(line)));
-            anchor_ = std::size_t(from);
-            caret_ = std::size_t(std::max(from, to));
+            // The input method replaces text around the caret, in its own offsets (a
+            // reconversion); whole characters go.
+            LineWindow window = lineWindow(caret_, kSurrounding);
+            Surroundings around(window.from, std::move(window.text));
+            qsizetype from = around.offsetOf(caret_) + event->replacementStart();
+            anchor_ = around.positionOf(from, false);
+            caret_ = std::max(anchor_, around.positionOf(from + event->replacementLength(), true));
         }
         replaceSelection(event->commitString(), EditKind::Typing);
-    } else if (composing && hasSelection()) {
+    } else if (!preedit.isEmpty() && hasSelection()) {
         // Composing over a selection replaces it, as typing would.
+        setComposition(QString());
         eraseSelectionOr(caret_, caret_);
     }
 
-    preedit_ = event->preeditString();
-    preedit_cursor_ = int(preedit_.size());
-    for (const QInputMethodEvent::Attribute& attribute : event->attributes())
-        if (attribute.type == QInputMethodEvent::Cursor)
-            preedit_cursor_ = std::clamp(attribute.start, 0, int(preedit_.size()));
-    event->accept();
-    viewport()->update();
+    preedit_cursor_ = int(preedit.size());
+    preedit_cursor_shown_ = true;
+    preedit_formats_.clear();
+    bool formatted = false;
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            preedit_cursor_ = std::clamp(attribute.start, 0, int(preedit.size()));
+            preedit_cursor_shown_ = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            formatted = true;
+            QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            int from = std::clamp(attribute.start, 0, int(preedit.size()));
+            int to = std::clamp(attribute.start + attribute.length, from, int(preedit.size()));
+            if (format.isValid() && from < to)
+                preedit_formats_.append({from, to - from, format});
+        }
+    }
+    // Without formats of its own the composition is underlined whole, to tell it from the text.
+    if (!formatted && !preedit.isEmpty()) {
+        QTextCharFormat underlined;
+        underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        preedit_formats_.append({0, int(preedit.size()), underlined});
+    }
+    setComposition(preedit);
+    caret_shown_ = true;
+    ensureCaretVisible();
 }
 
 QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     auto* self = const_cast<TextMemo*>(this);
-    std::size_t line = buffer_.lineOf(caret_);
-    std::size_t from = std::max(buffer_.lineStart(line), caret_ - std::min(caret_, kSurrounding));
-    std::size_t to = std::min(buffer_.lineEnd(line), caret_ + kSurrounding);
+    auto surroundings = [&] {
+        LineWindow window = lineWindow(caret_, kSurrounding);
+        return Surroundings(window.from, std::move(window.text));
+    };
+    auto caretRect = [&](std::size_t pos) {
+        QRect at = self->rectOf(pos);
+        QRect caret = at.isNull() ? QRect(0, 0, 1, line_height_) : QRect(at.topLeft(), QSize(1, line_height_));
+        return caret.translated(viewport()->pos());
+    };
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImHints:
-        return int(Qt::ImhMultiLine);
+        return int(inputMethodHints() | Qt::ImhMultiLine);
     case Qt::ImCursorRectangle:
+        return caretRect(caret_);
     case Qt::ImAnchorRectangle:
-        {
-        QRect caret = self->rectOf(caret_);
-        return QRect(caret.isNull() ? QRect(0, 0, 1, line_height_) : QRect(caret.topLeft(), QSize(1, line_height_)))
-            .translated(viewport()->pos());
-    }
+        return caretRect(anchor_);
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return qlonglong(caret_ - from);
+        return surroundings().offsetOf(caret_);
     case Qt::ImAnchorPosition:
-        return qlonglong(anchor_) - qlonglong(from);
+        return surroundings().offsetOf(anchor_);
     case Qt::ImAbsolutePosition:
         return qlonglong(caret_);
     case Qt::ImSurroundingText:
-        return textRange(from, to);
-    case Qt::ImTextBeforeCursor:
-        return textRange(from, caret_);
-    case Qt::ImTextAfterCursor:
-        return textRange(caret_, to);
+        return surroundings().text;
+    case Qt::ImTextBeforeCursor: {
+        Surroundings around = surroundings();
+        return around.text.left(around.offsetOf(caret_));
+    }
+    case Qt::ImTextAfterCursor: {
+        Surroundings around = surroundings();
+        return around.text.mid(around.offsetOf(caret_));
+    }
     case Qt::ImCurrentSelection:
-        return selectedText();
+        return QString::fromStdU16String(shown_.text(selectionStart(), selectionEnd()));
     case Qt::ImMaximumTextLength:
         return QVariant();
     default:

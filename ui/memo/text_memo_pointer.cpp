@@ -32,6 +32,10 @@ void TextMemo::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     click_pending_ = true;
+    if (isTripleClick(event)) {
+        selectLine(positionAt(point));
+        return;
+    }
     bool after_row = false;
     std::size_t at = positionAt(point, &after_row);
     bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -86,11 +90,43 @@ void TextMemo::mouseDoubleClickEvent(QMouseEvent* event)
         mousePressEvent(event);
         return;
     }
+    QPoint point = event->position().toPoint();
     std::size_t from, to;
-    wordAt(positionAt(event->position().toPoint()), &from, &to);
+    wordAt(characterAt(point), &from, &to);
     anchor_ = from;
     setCaret(to, true);
     publishSelection();
+    double_click_ = {true, event->timestamp(), point};
+}
+
+bool TextMemo::isTripleClick(const QMouseEvent* event)
+{
+    // A third click soon after a double click, where it was.
+    bool triple = double_click_.armed &&
+                  event->timestamp() - double_click_.time < std::uint64_t(QApplication::doubleClickInterval()) &&
+                  (event->position().toPoint() - double_click_.point).manhattanLength() < QApplication::startDragDistance();
+    double_click_.armed = false;
+    return triple;
+}
+
+void TextMemo::selectLine(std::size_t pos)
+{
+    // The whole line with its break, so it can be moved or copied as a line.
+    std::size_t line = buffer_.lineOf(pos);
+    anchor_ = buffer_.lineStart(line);
+    setCaret(line + 1 < buffer_.lineCount() ? buffer_.lineStart(line + 1) : buffer_.lineEnd(line), true);
+    publishSelection();
+}
+
+std::size_t TextMemo::characterAt(QPoint point)
+{
+    // positionAt gives the nearest caret stop; the character hit is the one under the point.
+    bool after_row = false;
+    std::size_t at = positionAt(point, &after_row);
+    std::size_t line_start = buffer_.lineStart(buffer_.lineOf(at));
+    if (at > line_start && (after_row || point.x() - margin_ + h_offset_ < xIn(rowPosOf(at), at)))
+        at = prevCluster(at);
+    return at;
 }
 
 void TextMemo::contextMenuEvent(QContextMenuEvent* event)
@@ -101,16 +137,18 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
         item->setShortcut(key);
         item->setEnabled(enabled);
     };
+    // The words of Qt's own text widgets, so Qt's translations carry them.
+    auto text = [](const char* source) { return QCoreApplication::translate("QWidgetTextControl", source); };
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    add(tr("&Undo"), QKeySequence::Undo, undo_.canUndo(), [this] { undo(); });
-    add(tr("&Redo"), QKeySequence::Redo, undo_.canRedo(), [this] { redo(); });
+    add(text("&Undo"), QKeySequence::Undo, undo_.canUndo(), [this] { undo(); });
+    add(text("&Redo"), QKeySequence::Redo, undo_.canRedo(), [this] { redo(); });
     menu.addSeparator();
-    add(tr("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
-    add(tr("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
-    add(tr("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(QClipboard::Clipboard); });
-    add(tr("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
+    add(text("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+    add(text("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+    add(text("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(QClipboard::Clipboard); });
+    add(text("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
     menu.addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
+    add(text("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         QRect caret = rectOf(caret_);
