@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -14,6 +16,32 @@ inline double best_seconds(const std::function<void()>& run)
         auto start = std::chrono::steady_clock::now();
         run();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+struct Timing {
+    double seconds = 1e9;  // the shortest of three runs
+    double cpu = 0;        // processor seconds all threads took in that run
+};
+
+// The shortest of three runs, with the processor time it took, helper threads included.
+inline Timing best_timing(const std::function<void()>& run)
+{
+    auto cpu_seconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    Timing best;
+    for (int i = 0; i < 3; ++i) {
+        double cpu = cpu_seconds();
+        auto start = std::chrono::steady_clock::now();
+        run();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < best.seconds)
+            best = {seconds, cpu_seconds() - cpu};
     }
     return best;
 }

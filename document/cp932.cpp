@@ -1,6 +1,8 @@
 #include "cp932.h"
 
-#include "cp932_tables.h"
+#include "cp932_paths.h"
+#include "cp932_runs.h"
+#include "page_warmer.h"
 
 #include <algorithm>
 
@@ -96,63 +98,6 @@ EncodeError unencodable(std::u16string_view text, std::size_t i)
     return EncodeError{c, line_of(text, i)};
 }
 
-// Decodes from p until the fast path meets a byte it doesn't handle or fewer than
-// four bytes are left; returns the new positions through p and o. The loops run in runs
-// of pairs and of single bytes, where their branches are predictable, so the next
-// position never waits for a table load. Writes at most one unit per byte read.
-void decode_fast(const unsigned char*& p, const unsigned char* end, char16_t*& o, const Tables& t)
-{
-    const std::uint16_t* row = t.row;
-    const char16_t* pair = t.pair_character;
-    const char16_t* single = t.single_character;
-    while (end - p >= 4) {
-        while (end - p >= 4) {
-            unsigned r0 = row[p[0]], r1 = row[p[2]];
-            if (!r0 || !r1)
-                break;
-            char16_t c0 = pair[r0 + p[1]], c1 = pair[r1 + p[3]];
-            if (!c0 || !c1)
-                break;
-            o[0] = c0;
-            o[1] = c1;
-            o += 2;
-            p += 4;
-        }
-        while (end - p >= 4) {
-            unsigned r = row[p[0]];
-            if (!r)
-                break;
-            char16_t c = pair[r + p[1]];
-            if (!c)
-                return;
-            *o++ = c;
-            p += 2;
-        }
-        while (end - p >= 4) {
-            unsigned b0 = p[0], b1 = p[1];
-            if (row[b0] | row[b1])
-                break;
-            char16_t c0 = single[b0], c1 = single[b1];
-            if (!c0 || !c1)
-                break;
-            o[0] = c0;
-            o[1] = c1;
-            o += 2;
-            p += 2;
-        }
-        if (end - p < 4)
-            return;
-        unsigned b = p[0];
-        if (row[b])
-            continue;
-        char16_t c = single[b];
-        if (!c)
-            return;
-        *o++ = c;
-        ++p;
-    }
-}
-
 // One step of the general decoder: one or two bytes, at most six units.
 void decode_step(const unsigned char*& p, const unsigned char* end, char16_t*& o, const Tables& t)
 {
@@ -178,91 +123,194 @@ void decode_step(const unsigned char*& p, const unsigned char* end, char16_t*& o
     }
 }
 
+// One step of the general encoder: CR, a mark with its selector, or a duplicate selector
+// (which rewrites the character before it). False for a unit that has no code.
+bool encode_step(std::u16string_view text, const char16_t*& u, char*& o)
+{
+    std::size_t i = std::size_t(u - text.data());
+    if (*u == '\r') {
+        *o++ = '\r';
+        *o++ = '\n';
+        u += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+    } else if (int byte = *u == kMarkCharacter ? marked_byte(text, i + 1) : -1; byte >= 0) {
+        *o++ = char(byte);
+        u += text[i + 1] == 0xDB40 ? 3 : 2;
+    } else if (std::uint16_t other = i > 0 ? other_code(text, i) : kNoCode; other != kNoCode) {
+        // The character before was written with its preferred code, always two bytes.
+        o[-2] = char(other >> 8);
+        o[-1] = char(other);
+        u += 2;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Where one character needs the general step, more often follow (a binary file, text in
+// another encoding). The portable loop, which stops on them at no cost, then takes this
+// many bytes or units before the vector loops, which read a whole window to find each,
+// take over again.
+constexpr std::size_t kStretch = 64;
+
+// The loops report how far they have written after each block, for the page warmer.
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+// Decodes the bytes before block_end (the last character may end a byte past it) with the
+// fast path and the general step. False, with p and o where it stopped, when a step may need
+// more room than is left before room_end.
+bool decode_up_to(DecodeRun run, const unsigned char*& p, const unsigned char* block_end, const unsigned char* end,
+                  char16_t*& o, const char16_t* room_end, const Tables& t)
+{
+    while (p < block_end) {
+        run(p, block_end, o, t);
+        while (p < block_end) {
+            // A slow step writes at most six units.
+            if (std::size_t(room_end - o) < std::size_t(end - p) + 8)
+                return false;
+            decode_step(p, end, o, t);
+            if (run == decode_portable)  // which needs no stretch of itself
+                break;
+            const auto* stretch = p + std::min(kStretch, std::size_t(end - p));
+            decode_portable(p, stretch, o, t);
+            if (stretch - p < 4)  // the portable loop stops short of its end
+                break;
+        }
+    }
+    return true;
+}
+
+// Encodes the units before block_end (a CR LF or a mark may end a unit past it). False, with
+// u at it, at a unit that has no code.
+bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, const char16_t* block_end, char*& o,
+                  const Tables& t)
+{
+    const char16_t* const end = text.data() + text.size();
+    while (u < block_end) {
+        run(u, block_end, o, t);
+        while (u < block_end) {
+            if (!encode_step(text, u, o))
+                return false;
+            if (run == encode_portable)
+                break;
+            const char16_t* stretch = u + std::min(kStretch, std::size_t(end - u));
+            encode_portable(u, stretch, o, t);
+            if (u == stretch)
+                break;
+        }
+    }
+    return true;
+}
+
+struct Runs {
+    DecodeRun decode;
+    EncodeRun encode;
+};
+
+Runs runs_of(Path path)
+{
+    switch (path) {
+#if defined(__x86_64__)
+    case Path::sse2:
+        // SSE2 decodes with the portable loop (see cp932_sse2.cpp).
+        return {decode_portable, encode_sse2};
+    case Path::avx2:
+        return {decode_avx2, encode_avx2};
+#endif
+    default:
+        return {decode_portable, encode_portable};
+    }
+}
+
+Path fastest_path()
+{
+    static const Path path = available_paths().back();
+    return path;
+}
+
 }  // namespace
+
+std::vector<Path> available_paths()
+{
+    std::vector<Path> paths{Path::portable};
+#if defined(__x86_64__)
+    paths.push_back(Path::sse2);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"))
+        paths.push_back(Path::avx2);
+#endif
+    return paths;
+}
+
+const char* path_name(Path path)
+{
+    switch (path) {
+    case Path::sse2:
+        return "SSE2";
+    case Path::avx2:
+        return "AVX2";
+    default:
+        return "portable";
+    }
+}
 
 std::u16string decode(std::string_view bytes)
 {
-    const Tables& t = tables();
-    // The result is reserved for one unit per byte but grown block by block as it is
-    // written: Japanese text needs little more than half of that, and memory that is
-    // reserved but never written is never touched.
-    constexpr std::size_t kBlock = std::size_t(1) << 20;
-    std::u16string out;
-    out.reserve(bytes.size() + 16);
-    std::size_t used = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const auto* block_end = p + std::min<std::size_t>(kBlock, std::size_t(end - p));
-        // The fast path writes at most a unit per byte; a slow step may write six units
-        // for one byte, so it makes room first where the block's bytes could overrun.
-        out.resize(std::max(out.size(), used + std::size_t(block_end - p) + 8));
-        char16_t* o = out.data() + used;
-        while (p < block_end) {
-            decode_fast(p, block_end, o, t);
-            if (p == block_end)
-                break;
-            if (std::size_t(out.data() + out.size() - o) < std::size_t(block_end - p) + 6) {
-                std::size_t written = std::size_t(o - out.data());
-                out.resize(out.size() + out.size() / 2 + 16);
-                o = out.data() + written;
-            }
-            decode_step(p, end, o, t);
-        }
-        used = std::size_t(o - out.data());
-    }
-    out.resize(used);
-    return out;
+    return decode(bytes, fastest_path());
 }
 
 std::variant<std::string, EncodeError> encode(std::u16string_view text)
 {
+    return encode(text, fastest_path());
+}
+
+std::u16string decode(std::string_view bytes, Path path, Pages pages)
+{
+    const DecodeRun run = runs_of(path).decode;
     const Tables& t = tables();
-    // Each unit yields at most two bytes. As in decode, the result is reserved whole
-    // but grown block by block, so memory it doesn't need is never touched.
-    constexpr std::size_t kBlock = std::size_t(1) << 20;
-    std::string out;
-    out.reserve(text.size() * 2 + 8);
-    std::size_t used = 0;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const std::size_t block_end = std::min(n, i + kBlock);
-        out.resize(std::max(out.size(), used + (block_end - i) * 2 + 8));
-        char* o = out.data() + used;
-        for (; i < block_end; ++i) {
-            std::uint16_t code = t.code[text[i]];
-            if (code != kNoCode) [[likely]] {
-                // Both bytes are stored, and the pointer moves by one for a single byte.
-                bool two = code > 0xFF;
-                o[0] = char(two ? code >> 8 : code);
-                o[1] = char(code);
-                o += 1 + two;
-                continue;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    // The result grows without being filled first, so memory that is never written is
+    // never touched: room for a unit per byte, as the fast paths need, costs nothing where
+    // Japanese text needs little more than half of it. Marks (up to three units for a
+    // byte) can use it up; the room then grows to the worst case, once.
+    std::u16string out;
+    std::size_t room = bytes.size() + 8;
+    while (p < end) {
+        const std::size_t used = out.size();
+        out.resize_and_overwrite(room, [&](char16_t* data, std::size_t size) {
+            char16_t* o = data + used;
+            PageWarmer warmer(o, data + size, pages == Pages::warmed_ahead);
+            while (p < end) {
+                if (!decode_up_to(run, p, p + std::min(kBlock, std::size_t(end - p)), end, o, data + size, t))
+                    break;
+                warmer.reached(o);
             }
-            char16_t u = text[i];
-            if (u == '\r') {
-                *o++ = '\r';
-                *o++ = '\n';
-                if (i + 1 < n && text[i + 1] == '\n')
-                    ++i;
-            } else if (u == kMarkCharacter) {
-                int byte = marked_byte(text, i + 1);
-                if (byte < 0)
-                    return unencodable(text, i);
-                *o++ = char(byte);
-                i += text[i + 1] == 0xDB40 ? 2 : 1;
-            } else if (std::uint16_t other = i > 0 ? other_code(text, i) : kNoCode; other != kNoCode) {
-                // The character before was written with its preferred code, always two bytes.
-                o[-2] = char(other >> 8);
-                o[-1] = char(other);
-                ++i;
-            } else {
-                return unencodable(text, i);
-            }
-        }
-        used = std::size_t(o - out.data());
+            return std::size_t(o - data);
+        });
+        room = out.size() + 3 * std::size_t(end - p) + 8;
     }
-    out.resize(used);
+    return out;
+}
+
+std::variant<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages)
+{
+    const EncodeRun run = runs_of(path).encode;
+    const Tables& t = tables();
+    const char16_t* u = text.data();
+    const char16_t* const end = u + text.size();
+    bool encodable = true;
+    // Each unit yields at most two bytes; as in decode, the room is not filled first.
+    std::string out;
+    out.resize_and_overwrite(text.size() * 2 + 8, [&](char* data, std::size_t size) {
+        char* o = data;
+        PageWarmer warmer(o, data + size, pages == Pages::warmed_ahead);
+        while (u < end && encodable) {
+            encodable = encode_up_to(run, text, u, u + std::min(kBlock, std::size_t(end - u)), o, t);
+            warmer.reached(o);
+        }
+        return std::size_t(o - data);
+    });
+    if (!encodable)
+        return unencodable(text, std::size_t(u - text.data()));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace porlak::cp932 {
@@ -98,6 +99,18 @@ std::unique_ptr<Tables> build()
     }
     for (const Fallback& f : kFallbacks)
         t->code[f.character] = f.code;
+
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            char16_t c = t->row[first] ? t->pair_character[t->row[first] + second] : t->single_character[first];
+            bool plain = c != 0 || first == 0;
+            t->unit[first | second << 8] = first == '\r' ? u'\n' : plain ? c : kSlowUnit;
+        }
+    }
+    for (std::size_t c = 0; c < std::size(t->code); ++c) {
+        std::uint16_t code = t->code[c];
+        t->code_bytes[c] = code == kNoCode || code <= 0xFF ? code : std::uint16_t(code >> 8 | code << 8);
+    }
     return t;
 }
 

@@ -1,9 +1,11 @@
-// libFuzzer target: every byte string survives decode and encode, and decoding agrees
-// with the line-break normalisation; a decoded text edited anywhere (characters, marks
-// and selectors inserted, units deleted) is either refused by the save's round-trip
-// check or loads back as itself.
+// libFuzzer target: every byte string survives decode and encode, decoding agrees with
+// the line-break normalisation, and every loop the processor can run gives the same result
+// as the portable one; a decoded text edited anywhere (characters, marks and selectors
+// inserted, units deleted) is either refused by the save's round-trip check or loads back
+// as itself.
 #include "as_loaded.h"
 #include "cp932.h"
+#include "cp932_paths.h"
 #include "line_breaks.h"
 #include "round_trip.h"
 
@@ -15,7 +17,31 @@ namespace {
 
 using porlak::cp932::decode;
 using porlak::cp932::encode;
+using porlak::cp932::Path;
 using porlak::testing::as_loaded;
+
+bool same(const std::variant<std::string, porlak::cp932::EncodeError>& a,
+          const std::variant<std::string, porlak::cp932::EncodeError>& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto* bytes = std::get_if<std::string>(&a))
+        return *bytes == std::get<std::string>(b);
+    const auto& x = std::get<porlak::cp932::EncodeError>(a);
+    const auto& y = std::get<porlak::cp932::EncodeError>(b);
+    return x.character == y.character && x.line == y.line;
+}
+
+// Every path decodes the bytes and encodes the units as the portable loop does.
+void check_paths(std::string_view bytes, std::u16string_view units)
+{
+    static const std::vector<Path> paths = porlak::cp932::available_paths();
+    const std::u16string text = decode(bytes, Path::portable);
+    const auto units_encoded = encode(units, Path::portable);
+    for (Path path : paths)
+        if (decode(bytes, path) != text || !same(encode(units, path), units_encoded))
+            std::abort();
+}
 
 void append_code_point(std::u16string& text, char32_t c)
 {
@@ -74,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = char16_t(data[2 * i] | data[2 * i + 1] << 8);
     (void)encode(units);
+    check_paths(bytes, units);
+    check_paths(bytes, text);
 
     // The first byte counts the edits; each takes three bytes from the end, and what is
     // left between is the file.

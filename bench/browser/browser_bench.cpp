@@ -114,11 +114,18 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     auto* folders = window.DirectoryListBox;
     auto* files = window.FileListBox;
-    auto to_small = [&] { folders->setDirectory(small); };
-    auto to_big = [&] { folders->setDirectory(big); };
+    // A folder that can't be read would time nothing worth reporting.
+    auto open_folder = [&](const fs::path& folder) {
+        if (const porlak::Status entered = folders->setDirectory(folder); !entered.ok()) {
+            std::fprintf(stderr, "%s: %s\n", folder.c_str(), entered.failure().reason.c_str());
+            std::exit(1);
+        }
+    };
+    auto to_small = [&] { open_folder(small); };
+    auto to_big = [&] { open_folder(big); };
 
     const double baseline = median_seconds([] {}, [&] { readdir_names(big); });
-    const double listing = median_seconds([] {}, [&] { porlak::list_folder(big); });
+    const double listing = median_seconds([] {}, [&] { (void)porlak::list_folder(big).ok(); });
     const auto listed = porlak::list_folder(big).value().files;
     const double fill = median_seconds(to_small, [&] { files->setDirectory(big, listed); });
     const double enter = median_seconds(to_small, to_big);
@@ -136,8 +143,8 @@ int main(int argc, char** argv)
                              window.document().current_file() == files->FileName();
     const int shown = files->count();
     const double leave = median_seconds(to_big, to_small);
-    const double enter_many = median_seconds(to_small, [&] { folders->setDirectory(many); });
-    const double leave_many = median_seconds([&] { folders->setDirectory(many); }, to_small);
+    const double enter_many = median_seconds(to_small, [&] { open_folder(many); });
+    const double leave_many = median_seconds([&] { open_folder(many); }, to_small);
     fs::current_path(root);
     fs::remove_all(root);
 

@@ -1,4 +1,5 @@
 #include "cp932.h"
+#include "cp932_paths.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,9 @@ TEST(Cp932, DecodesEveryCodeAsTheCLibraryDoes)
 {
     Iconv to_unicode("UTF-16LE", "CP932");
     int singles = 0, pairs = 0, duplicates = 0;
+    // All the codes in one text as well, where the loops that handle long texts see them.
+    std::string all_codes;
+    std::u16string all_characters;
     for (unsigned b = 0; b < 256; ++b) {
         if (b == '\r' || b == '\n')
             continue;
@@ -91,6 +95,10 @@ TEST(Cp932, DecodesEveryCodeAsTheCLibraryDoes)
             EXPECT_EQ(decode(code), from_utf16le(*expected)) << "byte " << b;
         } else {
             EXPECT_EQ(decode(code), mark(b)) << "byte " << b;
+        }
+        if (!lead) {
+            all_codes += code;
+            all_characters += decode(code);
         }
     }
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -116,8 +124,12 @@ TEST(Cp932, DecodesEveryCodeAsTheCLibraryDoes)
                 EXPECT_EQ(ours.substr(0, 3), mark(lead)) << std::hex << lead << " " << trail;
             }
             EXPECT_EQ(encoded(ours), code) << std::hex << lead << " " << trail;
+            all_codes += code;
+            all_characters += ours;
         }
     }
+    for (Path path : available_paths())
+        EXPECT_TRUE(decode(all_codes, path) == all_characters) << path_name(path);
     EXPECT_EQ(singles, 191 - 2);  // CR and LF are line breaks
     EXPECT_EQ(pairs, 9604);
     EXPECT_EQ(duplicates, 398);
@@ -127,6 +139,8 @@ TEST(Cp932, EncoderChoosesAsTheCLibraryDoes)
 {
     Iconv to_cp932("CP932", "UTF-16LE");
     int encodable = 0;
+    std::u16string all_characters;
+    std::string all_codes;
     for (char32_t u = 0; u < 0x10000; ++u) {
         if ((u >= 0xD800 && u < 0xE000) || u == '\n' || u == '\r')
             continue;
@@ -137,12 +151,19 @@ TEST(Cp932, EncoderChoosesAsTheCLibraryDoes)
             ++encodable;
             ASSERT_TRUE(std::holds_alternative<std::string>(ours)) << std::hex << unsigned(u);
             EXPECT_EQ(std::get<std::string>(ours), *expected) << std::hex << unsigned(u);
+            all_characters += text;
+            all_codes += *expected;
         } else {
             ASSERT_TRUE(std::holds_alternative<EncodeError>(ours)) << std::hex << unsigned(u);
             EXPECT_EQ(std::get<EncodeError>(ours).character, u);
         }
     }
     EXPECT_EQ(encodable, 9406 - 2);
+    for (Path path : available_paths()) {
+        auto result = encode(all_characters, path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << path_name(path);
+        EXPECT_TRUE(std::get<std::string>(result) == all_codes) << path_name(path);
+    }
 }
 
 struct DecodeCase {
@@ -238,9 +259,9 @@ TEST(Cp932, RoundTripsRandomBytes)
     }
 }
 
-// Long texts go through the codec in blocks: pairs, marks and CR LF that straddle a
-// block boundary must come back whole.
-TEST(Cp932, RoundTripsTextsLongerThanABlock)
+// Long texts full of marks (up to three units a byte) outgrow the room the decoder starts
+// with; every character must still come back whole.
+TEST(Cp932, RoundTripsLongTextsFullOfMarks)
 {
     std::mt19937 random(1218);
     const unsigned char interesting[] = {0x0D, 0x0A, 0x82, 0xA0, 0x87, 0x90, 0xFA, 0x54, 0x80, 0xFF, 0x41, 0x00};
