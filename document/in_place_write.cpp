@@ -21,15 +21,7 @@ namespace fs = std::filesystem;
 // A path as UTF-8 for a message, the way the file list shows names.
 std::string readable(const fs::path& path)
 {
-    const std::u16string text = file_name_text(path.native());
-    std::string utf8;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        utf8 += utf8_of(c);
-    }
-    return utf8;
+    return utf8_from_utf16(file_name_text(path.native()));
 }
 
 Failure kept_in_backup(const fs::path& path, int error, const BackupFile& backup)

@@ -23,6 +23,18 @@ std::string utf8_of(char32_t c)
     return out;
 }
 
+std::string utf8_from_utf16(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        out += utf8_of(c);
+    }
+    return out;
+}
+
 std::optional<std::u16string> utf16_from_utf8(std::string_view bytes)
 {
     std::u16string out;

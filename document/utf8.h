@@ -9,6 +9,10 @@ namespace porlak {
 // One code point as UTF-8 (a lone surrogate as its three-byte form, for messages only).
 std::string utf8_of(char32_t c);
 
+// UTF-16 to UTF-8, surrogate pairs joined (a lone surrogate as its three-byte form, for
+// messages only).
+std::string utf8_from_utf16(std::u16string_view text);
+
 // Strict UTF-8 to UTF-16: nothing when the bytes are not valid UTF-8.
 std::optional<std::u16string> utf16_from_utf8(std::string_view bytes);
 
