@@ -1,9 +1,9 @@
 #include "memo_text.h"
 
-#include "cp932.h"
-#include "round_trip.h"
-#include "text_file.h"
-#include "utf8.h"
+#include "codec/cp932.h"
+#include "codec/round_trip.h"
+#include "files/text_file.h"
+#include "codec/utf8.h"
 
 #include <cstdio>
 

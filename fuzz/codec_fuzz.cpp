@@ -4,10 +4,10 @@
 // inserted, units deleted) is either refused by the save's round-trip check or loads back
 // as itself.
 #include "as_loaded.h"
-#include "cp932.h"
-#include "cp932_paths.h"
+#include "codec/cp932.h"
+#include "codec/cp932_paths.h"
 #include "line_breaks.h"
-#include "round_trip.h"
+#include "codec/round_trip.h"
 
 #include <cstdint>
 #include <cstdlib>

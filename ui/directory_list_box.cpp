@@ -3,7 +3,7 @@
 #include "default_failure_handler.h"
 #include "directory_list_model.h"
 #include "file_list_box.h"
-#include "folder_listing.h"
+#include "browse/folder_listing.h"
 #include "list_item_delegate.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_mask.h"
+#include "browse/file_mask.h"
 
 #include <QListView>
 

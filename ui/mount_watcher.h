@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mount_table.h"
+#include "browse/mount_table.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "qt_text.h"
 
-#include "file_name_text.h"
+#include "codec/file_name_text.h"
 
 namespace porlak {
 

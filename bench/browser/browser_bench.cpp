@@ -7,7 +7,7 @@
 // only. Each figure is the median of five rounds.
 #include "directory_list_box.h"
 #include "file_list_box.h"
-#include "folder_listing.h"
+#include "browse/folder_listing.h"
 #include "porlak_application.h"
 #include "readmainF.h"
 

@@ -5,8 +5,8 @@
 // where no vector loop can), and the fastest also with a single thread, its result's
 // pages faulted in as it writes them rather than ahead by a helper thread.
 #include "best_time.h"
-#include "cp932.h"
-#include "cp932_paths.h"
+#include "codec/cp932.h"
+#include "codec/cp932_paths.h"
 #include "sample_texts.h"
 
 #include <iconv.h>

@@ -7,7 +7,7 @@
 // and QPlainTextEdit fed the same decoded text. Each case of the plain widget is stopped
 // after --plain-limit seconds (60 by default); what it did not reach shows as "> 60 s".
 #include "best_time.h"
-#include "cp932.h"
+#include "codec/cp932.h"
 #include "memo_text.h"
 #include "text_memo.h"
 

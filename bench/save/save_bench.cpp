@@ -1,6 +1,6 @@
 // Saves of a 100 MB file on each way of saving, beside the least any save costs: the
 // same bytes written to a new file and flushed, measured in the same run and folder.
-#include "text_file.h"
+#include "files/text_file.h"
 
 #include <algorithm>
 #include <chrono>

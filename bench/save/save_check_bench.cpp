@@ -1,9 +1,9 @@
 // The round-trip check that runs before every save, against the encode it follows, on
 // texts as large as the memo takes: Japanese prose, and ASCII with the odd mark.
 #include "best_time.h"
-#include "cp932.h"
+#include "codec/cp932.h"
 #include "generated_text.h"
-#include "round_trip.h"
+#include "codec/round_trip.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // same run: building the index against one pass of std::count over the text, a question
 // (an offset both ways and 80 characters of text) and an edit's recount against reading
 // one block of the text.
-#include "cp932.h"
-#include "shown_text.h"
+#include "codec/cp932.h"
+#include "codec/shown_text.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 // The vector loops against the portable loop, which the other codec tests hold to the C
 // library's table: every path must give exactly the same result on any input.
-#include "cp932_paths.h"
+#include "codec/cp932_paths.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>

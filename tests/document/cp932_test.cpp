@@ -1,5 +1,5 @@
-#include "cp932.h"
-#include "cp932_paths.h"
+#include "codec/cp932.h"
+#include "codec/cp932_paths.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "encoded_size.h"
+#include "codec/encoded_size.h"
 
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A save keeps the file's access list, extended attributes and security label, and
 // takes the in-place path where the temporary file can't get one of them.
-#include "text_file.h"
+#include "files/text_file.h"
 
 #include "syscall_faults.h"
 #include "temp_folder.h"

@@ -1,6 +1,6 @@
-#include "file_name_text.h"
+#include "codec/file_name_text.h"
 
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <gtest/gtest.h>
 

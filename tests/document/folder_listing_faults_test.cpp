@@ -1,4 +1,4 @@
-#include "folder_listing.h"
+#include "browse/folder_listing.h"
 #include "memo_text.h"
 
 #include "deep_folder.h"

@@ -1,7 +1,7 @@
-#include "round_trip.h"
+#include "codec/round_trip.h"
 
 #include "as_loaded.h"
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <gtest/gtest.h>
 

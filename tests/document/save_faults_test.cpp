@@ -2,7 +2,7 @@
 // intact after every failure, nothing is left behind, and nothing blocks.
 #include "line_breaks.h"
 #include "memo_text.h"
-#include "text_file.h"
+#include "files/text_file.h"
 
 #include "scratch_file_system.h"
 #include "syscall_faults.h"

@@ -1,6 +1,6 @@
-#include "shown_text.h"
+#include "codec/shown_text.h"
 
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "memo_fixture.h"
 
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>

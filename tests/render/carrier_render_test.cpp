@@ -1,5 +1,5 @@
 // The codec's carriers as the Japanese fonts and Qt's text widget treat them.
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // Loading a file when memory runs out: at each large allocation of the load in turn
 // (reading, decoding), the load fails and the window is left exactly as it was.
-#include "cp932.h"
+#include "codec/cp932.h"
 #include "failing_allocation.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"

@@ -4,7 +4,7 @@
 #include "line_geometry.h"
 #include "memo_model.h"
 #include "scroll_style.h"
-#include "shown_text.h"
+#include "codec/shown_text.h"
 #include "text_tree.h"
 #include "undo_stack.h"
 #include "wrapped_line.h"

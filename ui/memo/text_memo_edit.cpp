@@ -1,7 +1,7 @@
 // Editing: what the view does around the model's edits and caret moves, and the keys.
 #include "text_memo.h"
 
-#include "encoded_size.h"
+#include "codec/encoded_size.h"
 
 #include <QKeyEvent>
 

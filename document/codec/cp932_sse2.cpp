@@ -3,8 +3,8 @@
 // faster than the portable loop, which therefore decodes on this path.
 #if defined(__x86_64__)
 
-#include "cp932_encode_block.h"
-#include "cp932_runs.h"
+#include "codec/cp932_encode_block.h"
+#include "codec/cp932_runs.h"
 
 #include <emmintrin.h>
 

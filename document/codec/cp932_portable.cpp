@@ -1,6 +1,6 @@
 // The plain table loops: the fast paths on any processor, and the reference that the
 // vector loops are tested against.
-#include "cp932_runs.h"
+#include "codec/cp932_runs.h"
 
 namespace porlak::cp932 {
 

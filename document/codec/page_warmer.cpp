@@ -1,4 +1,4 @@
-#include "page_warmer.h"
+#include "codec/page_warmer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

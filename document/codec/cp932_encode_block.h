@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cp932_tables.h"
+#include "codec/cp932_tables.h"
 
 #include <cstdint>
 #include <cstring>

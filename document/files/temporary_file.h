@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_descriptor.h"
+#include "files/file_descriptor.h"
 
 #include <filesystem>
 #include <string>

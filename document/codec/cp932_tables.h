@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cp932_table.h"
+#include "codec/cp932_table.h"
 
 #include <cstdint>
 

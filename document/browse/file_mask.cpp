@@ -1,4 +1,4 @@
-#include "file_mask.h"
+#include "browse/file_mask.h"
 
 namespace porlak {
 namespace {

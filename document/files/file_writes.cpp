@@ -1,6 +1,6 @@
-#include "file_writes.h"
+#include "files/file_writes.h"
 
-#include "file_descriptor.h"
+#include "files/file_descriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "temporary_file.h"
+#include "files/temporary_file.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cp932_tables.h"
+#include "codec/cp932_tables.h"
 
 // The fast paths of the codec. Each converts from a character's start for as long as
 // every character is a plain one, and returns at the first it leaves to the general step

@@ -1,4 +1,4 @@
-#include "cp932_tables.h"
+#include "codec/cp932_tables.h"
 
 #include <algorithm>
 #include <cstdlib>

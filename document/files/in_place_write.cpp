@@ -1,9 +1,9 @@
-#include "in_place_write.h"
+#include "files/in_place_write.h"
 
-#include "backup_file.h"
-#include "file_name_text.h"
-#include "file_writes.h"
-#include "utf8.h"
+#include "files/backup_file.h"
+#include "codec/file_name_text.h"
+#include "files/file_writes.h"
+#include "codec/utf8.h"
 
 #include <algorithm>
 #include <cerrno>

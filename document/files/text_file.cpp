@@ -1,10 +1,10 @@
-#include "text_file.h"
+#include "files/text_file.h"
 
-#include "file_attributes.h"
-#include "file_descriptor.h"
-#include "file_writes.h"
-#include "in_place_write.h"
-#include "temporary_file.h"
+#include "files/file_attributes.h"
+#include "files/file_descriptor.h"
+#include "files/file_writes.h"
+#include "files/in_place_write.h"
+#include "files/temporary_file.h"
 
 #include <algorithm>
 #include <cerrno>

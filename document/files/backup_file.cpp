@@ -1,6 +1,6 @@
-#include "backup_file.h"
+#include "files/backup_file.h"
 
-#include "file_writes.h"
+#include "files/file_writes.h"
 
 #include <cerrno>
 #include <cstdlib>

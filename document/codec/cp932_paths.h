@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cp932.h"
+#include "codec/cp932.h"
 
 #include <vector>
 

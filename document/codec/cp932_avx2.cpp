@@ -2,8 +2,8 @@
 // on 16 bytes at a time, which every such processor does at full speed.
 #if defined(__x86_64__)
 
-#include "cp932_runs.h"
-#include "cp932_window.h"
+#include "codec/cp932_runs.h"
+#include "codec/cp932_window.h"
 
 #include <immintrin.h>
 

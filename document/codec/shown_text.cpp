@@ -1,7 +1,7 @@
-#include "shown_text.h"
+#include "codec/shown_text.h"
 
-#include "cp932.h"
-#include "cp932_tables.h"
+#include "codec/cp932.h"
+#include "codec/cp932_tables.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "round_trip.h"
+#include "codec/round_trip.h"
 
-#include "code_page.h"
-#include "cp932.h"
-#include "utf8.h"
+#include "codec/code_page.h"
+#include "codec/cp932.h"
+#include "codec/utf8.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "cp932.h"
+#include "codec/cp932.h"
 
-#include "cp932_paths.h"
-#include "cp932_runs.h"
-#include "page_warmer.h"
+#include "codec/cp932_paths.h"
+#include "codec/cp932_runs.h"
+#include "codec/page_warmer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "temporary_file.h"
+#include "files/temporary_file.h"
 
 #include <cerrno>
 #include <cstdio>

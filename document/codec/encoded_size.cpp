@@ -1,4 +1,4 @@
-#include "encoded_size.h"
+#include "codec/encoded_size.h"
 
 namespace porlak::cp932 {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "failure.h"
-#include "file_descriptor.h"
+#include "files/file_descriptor.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "file_name_text.h"
+#include "codec/file_name_text.h"
 
-#include "cp932.h"
-#include "utf8.h"
+#include "codec/cp932.h"
+#include "codec/utf8.h"
 
 namespace porlak {
 
