@@ -1,5 +1,7 @@
 // Writes document/codec/cp932_table.cpp from the C library's iconv "CP932": the character of
 // every two-byte code. The tests check the committed table against iconv again.
+#include "codec/cp932_bytes.h"
+
 #include <iconv.h>
 
 #include <cstdio>
@@ -46,13 +48,13 @@ int main(int argc, char** argv)
                  "#include \"codec/cp932_table.h\"\n\n"
                  "namespace porlak::cp932 {\n\n"
                  "const char16_t kPairCharacters[kLeadCount][kTrailCount] = {\n");
-    for (int index = 0; index < 60; ++index) {
-        unsigned lead = index < 31 ? 0x81 + index : 0xE0 + index - 31;
-        std::fprintf(out, "    {  // 0x%02X\n       ", lead);
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            unsigned char code[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+    for (int index = 0; index < porlak::cp932::kLeadCount; ++index) {
+        const unsigned char lead = porlak::cp932::lead_byte(index);
+        std::fprintf(out, "    {  // 0x%02X\n       ", unsigned(lead));
+        for (unsigned trail = porlak::cp932::kFirstTrail; trail <= porlak::cp932::kLastTrail; ++trail) {
+            unsigned char code[2] = {lead, static_cast<unsigned char>(trail)};
             std::fprintf(out, " 0x%04X,", unsigned(decode_with_iconv(cd, code, 2)));
-            if ((trail - 0x40) % 12 == 11)
+            if ((trail - porlak::cp932::kFirstTrail) % 12 == 11)
                 std::fprintf(out, "\n       ");
         }
         std::fprintf(out, "\n    },\n");

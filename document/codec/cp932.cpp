@@ -9,11 +9,6 @@
 namespace porlak::cp932 {
 namespace {
 
-constexpr bool is_trail_byte(unsigned b)
-{
-    return b >= kFirstTrail && b <= kLastTrail && b != 0x7F;
-}
-
 char16_t* put_code_point(char16_t* out, char32_t c)
 {
     if (c < 0x10000) {

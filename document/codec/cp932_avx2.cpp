@@ -72,17 +72,17 @@ PORLAK_AVX2_INLINE std::uint64_t bits_of(__m256i low, __m256i high)
     return std::uint64_t(unsigned(_mm256_movemask_epi8(low))) | std::uint64_t(unsigned(_mm256_movemask_epi8(high))) << 32;
 }
 
-// Bytes from first to last as 0xFF: moved so that first is the lowest signed byte.
-PORLAK_AVX2_INLINE __m256i in_range(__m256i v, unsigned char first, unsigned char last)
+// Bytes in the range as 0xFF: moved so that its first is the lowest signed byte.
+PORLAK_AVX2_INLINE __m256i in_range(__m256i v, ByteRange range)
 {
-    __m256i moved = _mm256_add_epi8(v, _mm256_set1_epi8(char(0x80 - first)));
-    return _mm256_cmpgt_epi8(_mm256_set1_epi8(char(-128 + (last - first) + 1)), moved);
+    __m256i moved = _mm256_add_epi8(v, _mm256_set1_epi8(char(0x80 - range.first)));
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(char(-128 + range.size())), moved);
 }
 
 // Lead-range bytes, and CRs followed by LF (`next` holds the bytes after `v`).
 PORLAK_AVX2_INLINE __m256i can_start_two(__m256i v, __m256i next)
 {
-    __m256i lead = _mm256_or_si256(in_range(v, 0x81, 0x9F), in_range(v, 0xE0, 0xFC));
+    __m256i lead = _mm256_or_si256(in_range(v, kLowLeads), in_range(v, kHighLeads));
     __m256i crlf =
         _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')));
     return _mm256_or_si256(lead, crlf);

@@ -1,7 +1,7 @@
 #include "codec/round_trip.h"
 
-#include "codec/code_page.h"
 #include "codec/cp932.h"
+#include "codec/cp932_bytes.h"
 #include "codec/utf8.h"
 
 #include <algorithm>
@@ -57,13 +57,13 @@ std::size_t block_end(std::string_view bytes, std::size_t from)
     const std::size_t end = from + kBlock;
     for (std::size_t k = end; k > end - 16; --k) {
         const auto b = static_cast<unsigned char>(bytes[k - 1]);
-        if (!kSystemCodePage.is_lead_byte(b) && b != '\r')
+        if (!is_lead_byte(b) && b != '\r')
             return k;
     }
     std::size_t k = from;
     while (k < end) {
         const auto b = static_cast<unsigned char>(bytes[k]);
-        const bool pair = kSystemCodePage.is_lead_byte(b) || (b == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n');
+        const bool pair = is_lead_byte(b) || (b == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n');
         k += pair ? 2 : 1;
     }
     return std::min(k, bytes.size());
@@ -136,7 +136,7 @@ private:
     }
     bool lead_mark(std::size_t start) const
     {
-        return text_[start] == kMarkCharacter && kSystemCodePage.is_lead_byte(marked_byte(start));
+        return text_[start] == kMarkCharacter && is_lead_byte(marked_byte(start));
     }
     // A mark of a lead byte that the decoder takes as the start of a pair: the bytes
     // before it were read as written, so lead bytes before it in a row pair up among

@@ -1,5 +1,6 @@
 // The vector loops against the portable loop, which the other codec tests hold to the C
 // library's table: every path must give exactly the same result on any input.
+#include "codec/cp932_bytes.h"
 #include "codec/cp932_paths.h"
 #include "line_breaks.h"
 
@@ -68,23 +69,17 @@ void expect_same_encoding(std::u16string_view text, const std::string& what)
     }
 }
 
-bool is_lead(unsigned b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Every single byte and every pair a lead byte can start, one after another: each pair
 // stays a pair whatever its second byte, so the string parses as the codes it lists.
 std::string every_code()
 {
     std::string bytes;
     for (unsigned b = 0; b < 256; ++b)
-        if (!is_lead(b))
+        if (!is_lead_byte(static_cast<unsigned char>(b)))
             bytes += char(b);
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
-        if (is_lead(lead))
-            for (unsigned trail = 0; trail < 256; ++trail)
-                bytes += {char(lead), char(trail)};
+    for (int index = 0; index < kLeadCount; ++index)
+        for (unsigned trail = 0; trail < 256; ++trail)
+            bytes += {char(lead_byte(index)), char(trail)};
     return bytes;
 }
 
@@ -149,12 +144,9 @@ TEST(Cp932Paths, DecodeRandomTexts)
 {
     SKIP_WITHOUT_VECTOR_PATHS();
     std::mt19937 random(9320);
-    std::uniform_int_distribution<int> token(0, 9), length(0, 500), byte(0, 255), ascii(0x20, 0x7E), lead_index(0, 59),
-        trail(0x40, 0xFC);
-    auto lead = [&] {
-        int i = lead_index(random);
-        return char(i < 31 ? 0x81 + i : 0xE0 + i - 31);
-    };
+    std::uniform_int_distribution<int> token(0, 9), length(0, 500), byte(0, 255), ascii(0x20, 0x7E),
+        leads(0, kLeadCount - 1), trail(kFirstTrail, kLastTrail);
+    auto lead = [&] { return char(lead_byte(leads(random))); };
     for (int round = 0; round < 20'000; ++round) {
         std::string bytes;
         const int size = length(random);

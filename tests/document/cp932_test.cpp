@@ -1,10 +1,12 @@
 #include "codec/cp932.h"
+#include "codec/cp932_bytes.h"
 #include "codec/cp932_paths.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cerrno>
 #include <optional>
 #include <random>
 #include <string>
@@ -55,6 +57,18 @@ public:
         return std::string(out, sizeof out - ol);
     }
 
+    // Whether the converter takes the bytes for the start of a longer code.
+    bool incomplete(std::string_view in)
+    {
+        std::string buffer(in);
+        char out[16];
+        char* ip = buffer.data();
+        char* op = out;
+        size_t il = buffer.size(), ol = sizeof out;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return iconv(cd_, &ip, &il, &op, &ol) == size_t(-1) && errno == EINVAL;
+    }
+
 private:
     iconv_t cd_;
 };
@@ -89,7 +103,8 @@ TEST(Cp932, DecodesEveryCodeAsTheCLibraryDoes)
             continue;
         std::string code(1, char(b));
         auto expected = to_unicode.convert(code);
-        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        bool lead = is_lead_byte(static_cast<unsigned char>(b));
+        EXPECT_EQ(lead, to_unicode.incomplete(code)) << "byte " << b;
         if (expected && !lead) {
             ++singles;
             EXPECT_EQ(decode(code), from_utf16le(*expected)) << "byte " << b;
@@ -101,14 +116,14 @@ TEST(Cp932, DecodesEveryCodeAsTheCLibraryDoes)
             all_characters += decode(code);
         }
     }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (lead > 0x9F && lead < 0xE0)
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        if (!is_lead_byte(static_cast<unsigned char>(lead)))
             continue;
         for (unsigned trail = 0; trail < 256; ++trail) {
             std::string code{char(lead), char(trail)};
             std::u16string ours = decode(code);
             auto expected = to_unicode.convert(code);
-            if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F && expected) {
+            if (expected) {
                 ++pairs;
                 std::u16string character = from_utf16le(*expected);
                 ASSERT_EQ(character.size(), 1u);
@@ -275,8 +290,7 @@ TEST(Cp932, RoundTripsLongTextsFullOfMarks)
             std::u16string expected;
             for (std::size_t i = 0; i < bytes.size();) {
                 auto b = static_cast<unsigned char>(bytes[i]);
-                bool pair = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ||
-                            (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
+                bool pair = is_lead_byte(b) || (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
                 std::size_t size = std::min<std::size_t>(pair ? 2 : 1, bytes.size() - i);
                 expected += decode(std::string_view(bytes).substr(i, size));
                 i += size;
