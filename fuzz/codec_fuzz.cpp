@@ -8,6 +8,7 @@
 #include "codec/cp932_paths.h"
 #include "line_breaks.h"
 #include "codec/round_trip.h"
+#include "codec/utf16.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using porlak::append_code_point;
 using porlak::cp932::decode;
 using porlak::cp932::encode;
 using porlak::cp932::Path;
@@ -41,16 +43,6 @@ void check_paths(std::string_view bytes, std::u16string_view units)
     for (Path path : paths)
         if (decode(bytes, path) != text || !same(encode(units, path), units_encoded))
             std::abort();
-}
-
-void append_code_point(std::u16string& text, char32_t c)
-{
-    if (c < 0x10000) {
-        text += char16_t(c);
-    } else {
-        text += char16_t(0xD800 + ((c - 0x10000) >> 10));
-        text += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
 }
 
 // An edit from three bytes of input: what, where, and a value.

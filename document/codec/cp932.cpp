@@ -9,17 +9,6 @@
 namespace porlak::cp932 {
 namespace {
 
-char16_t* put_code_point(char16_t* out, char32_t c)
-{
-    if (c < 0x10000) {
-        *out++ = char16_t(c);
-    } else {
-        *out++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
-        *out++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-    }
-    return out;
-}
-
 char16_t* put_mark(char16_t* out, unsigned byte)
 {
     *out++ = kMarkCharacter;
@@ -55,10 +44,10 @@ int marked_byte(std::u16string_view text, std::size_t selector)
     char16_t u = text[selector];
     if (u >= 0xFE00 && u <= 0xFE0F)
         return u - 0xFE00;
-    if (u == 0xDB40 && selector + 1 < text.size()) {
+    if (u == kSelectorHigh && selector + 1 < text.size()) {
         char16_t low = text[selector + 1];
-        if (low >= 0xDD00 && low <= 0xDDEF)
-            return low - 0xDD00 + 16;
+        if (low >= kFirstSelectorLow && low <= kLastSelectorLow)
+            return low - kFirstSelectorLow + 16;
     }
     return -1;
 }
@@ -67,11 +56,11 @@ int marked_byte(std::u16string_view text, std::size_t selector)
 // it, or kNoCode.
 std::uint16_t other_code(std::u16string_view text, std::size_t i)
 {
-    if (text[i] != 0xDB40 || i + 1 >= text.size())
+    if (text[i] != kSelectorHigh || i + 1 >= text.size())
         return kNoCode;
     const std::uint16_t* others = tables().other_codes[text[i - 1]];
     for (int k = 0; k < kMaxOtherCodes; ++k)
-        if (text[i + 1] == char16_t(0xDC00 + ((kDuplicateSelectors[k] - 0x10000) & 0x3FF)))
+        if (text[i + 1] == low_surrogate(kDuplicateSelectors[k]))
             return others[k];
     return kNoCode;
 }
@@ -87,10 +76,7 @@ std::size_t line_of(std::u16string_view text, std::size_t index)
 
 EncodeError unencodable(std::u16string_view text, std::size_t i)
 {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-    return EncodeError{c, line_of(text, i)};
+    return EncodeError{code_point_at(text, i), line_of(text, i)};
 }
 
 // One step of the general decoder: one or two bytes, at most six units.
@@ -129,7 +115,7 @@ bool encode_step(std::u16string_view text, const char16_t*& u, char*& o)
         u += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
     } else if (int byte = *u == kMarkCharacter ? marked_byte(text, i + 1) : -1; byte >= 0) {
         *o++ = char(byte);
-        u += text[i + 1] == 0xDB40 ? 3 : 2;
+        u += text[i + 1] == kSelectorHigh ? 3 : 2;
     } else if (std::uint16_t other = i > 0 ? other_code(text, i) : kNoCode; other != kNoCode) {
         // The character before was written with its preferred code, always two bytes.
         o[-2] = char(other >> 8);

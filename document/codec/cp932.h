@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codec/utf16.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +29,12 @@ constexpr char32_t variation_selector(int n)
 {
     return n <= 16 ? char32_t(0xFE00 + n - 1) : char32_t(0xE0100 + n - 17);
 }
+
+// Selectors 17-256 in UTF-16 share their high surrogate; their low surrogates run in order.
+inline constexpr char16_t kSelectorHigh = high_surrogate(variation_selector(17));
+inline constexpr char16_t kFirstSelectorLow = low_surrogate(variation_selector(17));
+inline constexpr char16_t kLastSelectorLow = low_surrogate(variation_selector(256));
+static_assert(high_surrogate(variation_selector(256)) == kSelectorHigh);
 
 // The selectors that name the other codes of a character, in order of their code.
 inline constexpr char32_t kDuplicateSelectors[] = {variation_selector(256), variation_selector(255)};

@@ -2,6 +2,7 @@
 
 #include "codec/cp932.h"
 #include "codec/cp932_bytes.h"
+#include "codec/utf16.h"
 #include "codec/utf8.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ const std::vector<std::pair<char16_t, char16_t>>& one_way_characters()
     static const std::vector<std::pair<char16_t, char16_t>> pairs = [] {
         std::vector<std::pair<char16_t, char16_t>> found;
         for (char32_t c = 0; c < 0x10000; ++c) {
-            if ((c >= 0xD800 && c < 0xE000) || c == '\r' || c == '\n' || c == kMarkCharacter)
+            if (is_surrogate(c) || c == '\r' || c == '\n' || c == kMarkCharacter)
                 continue;
             const char16_t unit = char16_t(c);
             auto written = encode(std::u16string_view(&unit, 1));
@@ -111,7 +112,7 @@ private:
     bool continues(std::size_t i) const
     {
         const char16_t u = text_[i];
-        return (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xD800 && u < 0xE000) ||
+        return (u >= 0xFE00 && u <= 0xFE0F) || is_surrogate(u) ||
                (u == '\n' && i > 0 && text_[i - 1] == '\r');
     }
     std::size_t start_of(std::size_t i) const
@@ -183,7 +184,7 @@ private:
         const std::u16string_view mark_text = element(mark);
         char32_t selector = mark_text[1];
         if (mark_text.size() > 2)
-            selector = 0x10000 + ((selector - 0xD800) << 10) + (mark_text[2] - 0xDC00);
+            selector = code_point_of(selector, mark_text[2]);
         const std::size_t line = line_of(mark);
         return {line, code_point(kMarkCharacter) + " " + code_point(selector) + " on line " + std::to_string(line) +
                           " is no byte porlak read: " + hex(byte) + " loads as " + as};

@@ -2,6 +2,7 @@
 
 #include "codec/cp932.h"
 #include "codec/cp932_tables.h"
+#include "codec/utf16.h"
 
 #include <algorithm>
 
@@ -14,23 +15,18 @@ enum class Unit {
     Hidden,  // a carrier's selector
 };
 
-constexpr char16_t low_half(char32_t c)
-{
-    return char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-}
-
 // Whether the selector U+DB40 low, right after before, belongs to a carrier: every
 // selector does after the mark, a duplicate selector after a character that has the
 // code it picks.
 bool hides(char16_t before, char16_t low)
 {
-    if (low < 0xDD00 || low > 0xDDEF)
+    if (low < cp932::kFirstSelectorLow || low > cp932::kLastSelectorLow)
         return false;
     if (before == cp932::kMarkCharacter)
         return true;
     const std::uint16_t* others = cp932::tables().other_codes[before];
     for (int k = 0; k < cp932::kMaxOtherCodes; ++k)
-        if (low == low_half(cp932::kDuplicateSelectors[k]) && others[k] != cp932::kNoCode)
+        if (low == low_surrogate(cp932::kDuplicateSelectors[k]) && others[k] != cp932::kNoCode)
             return true;
     return false;
 }
@@ -40,15 +36,16 @@ bool hides(char16_t before, char16_t low)
 Unit kind(std::u16string_view w, std::size_t k)
 {
     char16_t u = w[k];
-    if (u < 0xD800 || (u >= 0xE000 && (u < 0xFE00 || u > 0xFE0F))) [[likely]]
+    if (!is_surrogate(u) && (u < 0xFE00 || u > 0xFE0F)) [[likely]]
         return Unit::Start;
     if (u >= 0xFE00)
         return k > 0 && w[k - 1] == cp932::kMarkCharacter ? Unit::Hidden : Unit::Start;
-    if (u < 0xDC00)
-        return u == 0xDB40 && k > 0 && k + 1 < w.size() && hides(w[k - 1], w[k + 1]) ? Unit::Hidden : Unit::Start;
-    if (k == 0 || w[k - 1] < 0xD800 || w[k - 1] >= 0xDC00)
+    if (is_high_surrogate(u))
+        return u == cp932::kSelectorHigh && k > 0 && k + 1 < w.size() && hides(w[k - 1], w[k + 1]) ? Unit::Hidden
+                                                                                                     : Unit::Start;
+    if (k == 0 || !is_high_surrogate(w[k - 1]))
         return Unit::Start;  // a lone low half
-    return w[k - 1] == 0xDB40 && k >= 2 && hides(w[k - 2], u) ? Unit::Hidden : Unit::Rest;
+    return w[k - 1] == cp932::kSelectorHigh && k >= 2 && hides(w[k - 2], u) ? Unit::Hidden : Unit::Rest;
 }
 
 void append_shown(std::u16string_view w, std::size_t from, std::size_t to, std::u16string& out)

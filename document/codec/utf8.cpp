@@ -1,5 +1,7 @@
 #include "codec/utf8.h"
 
+#include "codec/utf16.h"
+
 namespace porlak {
 
 std::string utf8_of(char32_t c)
@@ -27,10 +29,9 @@ std::string utf8_from_utf16(std::u16string_view text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        const char32_t c = code_point_at(text, i);
         out += utf8_of(c);
+        i += c >= 0x10000;
     }
     return out;
 }
@@ -66,14 +67,9 @@ std::optional<std::u16string> utf16_from_utf8(std::string_view bytes)
             c = (c << 6) | (p[i] & 0x3F);
         }
         p += more;
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+        if (c < least || c > 0x10FFFF || is_surrogate(c))
             return std::nullopt;
-        if (c < 0x10000) {
-            out += char16_t(c);
-        } else {
-            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
+        append_code_point(out, c);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codec/cp932.h"
+#include "codec/utf16.h"
 
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ inline std::u16string as_loaded(std::u16string_view text)
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             c = '\n';
-        } else if (c != '\n' && c != cp932::kMarkCharacter && (c < 0xD800 || c >= 0xE000)) {
+        } else if (c != '\n' && c != cp932::kMarkCharacter && !is_surrogate(c)) {
             auto bytes = cp932::encode(std::u16string_view(&c, 1));
             if (const auto* written = std::get_if<std::string>(&bytes)) {
                 std::u16string loaded = cp932::decode(*written);

@@ -2,6 +2,7 @@
 // library's table: every path must give exactly the same result on any input.
 #include "codec/cp932_bytes.h"
 #include "codec/cp932_paths.h"
+#include "codec/utf16.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ TEST(Cp932Paths, EncodeEveryCharacterAtEveryAlignment)
     SKIP_WITHOUT_VECTOR_PATHS();
     std::u16string characters;
     for (char32_t c = 0; c < 0x10000; ++c)
-        if (c != '\r' && (c < 0xD800 || c >= 0xE000) && std::holds_alternative<std::string>(encode(std::u16string(1, char16_t(c)), Path::portable)))
+        if (c != '\r' && !is_surrogate(c) && std::holds_alternative<std::string>(encode(std::u16string(1, char16_t(c)), Path::portable)))
             characters += char16_t(c);
     for (std::size_t shift = 0; shift < 32; ++shift) {
         expect_same_encoding(std::u16string(shift, u'a') + characters, "every character after " + std::to_string(shift));

@@ -1,6 +1,7 @@
 #include "codec/cp932.h"
 #include "codec/cp932_bytes.h"
 #include "codec/cp932_paths.h"
+#include "codec/utf16.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ namespace {
 std::u16string with_selector(char16_t c, char32_t selector)
 {
     std::u16string s(1, c);
-    if (selector < 0x10000) {
-        s += char16_t(selector);
-    } else {
-        s += char16_t(0xD800 + ((selector - 0x10000) >> 10));
-        s += char16_t(0xDC00 + ((selector - 0x10000) & 0x3FF));
-    }
+    append_code_point(s, selector);
     return s;
 }
 
@@ -157,7 +153,7 @@ TEST(Cp932, EncoderChoosesAsTheCLibraryDoes)
     std::u16string all_characters;
     std::string all_codes;
     for (char32_t u = 0; u < 0x10000; ++u) {
-        if ((u >= 0xD800 && u < 0xE000) || u == '\n' || u == '\r')
+        if (is_surrogate(u) || u == '\n' || u == '\r')
             continue;
         std::u16string text(1, char16_t(u));
         auto expected = to_cp932.convert(utf16le(text));

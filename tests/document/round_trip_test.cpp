@@ -2,6 +2,7 @@
 
 #include "as_loaded.h"
 #include "codec/cp932.h"
+#include "codec/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ namespace {
 
 std::u16string selector_text(char32_t selector)
 {
-    if (selector < 0x10000)
-        return std::u16string(1, char16_t(selector));
-    return {char16_t(0xD800 + ((selector - 0x10000) >> 10)), char16_t(0xDC00 + ((selector - 0x10000) & 0x3FF))};
+    std::u16string text;
+    append_code_point(text, selector);
+    return text;
 }
 
 std::u16string mark(unsigned byte)

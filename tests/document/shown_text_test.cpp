@@ -1,6 +1,7 @@
 #include "codec/shown_text.h"
 
 #include "codec/cp932.h"
+#include "codec/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ std::size_t characters(std::u16string_view s)
 {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); ++i)
-        n += !(s[i] >= 0xDC00 && s[i] < 0xE000 && i > 0 && s[i - 1] >= 0xD800 && s[i - 1] < 0xDC00);
+        n += !(is_low_surrogate(s[i]) && i > 0 && is_high_surrogate(s[i - 1]));
     return n;
 }
 

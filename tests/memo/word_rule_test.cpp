@@ -1,40 +1,17 @@
 #include "word_rule.h"
 
+#include "codec/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using porlak::utf8_from_utf16;
 using porlak::memo::wordEnd;
 using porlak::memo::wordStart;
 
 namespace {
-
-std::string utf8(std::u16string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = ((c - 0xD800) << 10) + (text[++i] - 0xDC00) + 0x10000;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // The words of a text joined by "|", found forwards and backwards.
 std::u16string forwardRuns(std::u16string_view text)
@@ -93,8 +70,8 @@ TEST(WordRule, RunsOfOneKindAreWords)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8(forwardRuns(c.text)), utf8(c.runs));
-        EXPECT_EQ(utf8(backwardRuns(c.text)), utf8(c.runs));
+        EXPECT_EQ(utf8_from_utf16(forwardRuns(c.text)), utf8_from_utf16(c.runs));
+        EXPECT_EQ(utf8_from_utf16(backwardRuns(c.text)), utf8_from_utf16(c.runs));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "advance_table.h"
 
+#include "codec/utf16.h"
 #include "wrap_rules.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ qreal AdvanceTable::advanceOver(std::u16string_view text, qreal x)
         if (unit == u'\t') {
             x = (std::floor(x / tab_stop_ + 1e-6) + 1) * tab_stop_;
             ++i;
-        } else if (unit < 0xD800 || unit > 0xDFFF) {
+        } else if (!is_surrogate(unit)) {
             float& slot = bmp_[unit];
             x += slot >= 0 ? slot : of(unit);
             ++i;

@@ -1,5 +1,7 @@
 #include "text_tree.h"
 
+#include "codec/utf16.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -108,14 +110,11 @@ NodePtr makeNode(PiecePtr piece)
     return node;
 }
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // A cut near `at` that keeps a surrogate pair in one piece, so that pieces can be read
 // a code point at a time.
 std::size_t cutNear(const char16_t* text, std::size_t size, std::size_t at)
 {
-    if (at > 0 && at < size && isHigh(text[at - 1]) && isLow(text[at]))
+    if (at > 0 && at < size && is_high_surrogate(text[at - 1]) && is_low_surrogate(text[at]))
         ++at;
     return at;
 }
@@ -710,7 +709,7 @@ void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
 void TextTree::cutLongPiece(std::size_t pos)
 {
     std::size_t cut = pos;
-    if (cut > 0 && cut < size() && isHigh(at(cut - 1)) && isLow(at(cut)))
+    if (cut > 0 && cut < size() && is_high_surrogate(at(cut - 1)) && is_low_surrogate(at(cut)))
         ++cut;
     NodePtr left, right;
     split(std::move(root_), cut, left, right);

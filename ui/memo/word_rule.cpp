@@ -1,5 +1,8 @@
 #include "word_rule.h"
 
+#include "codec/utf16.h"
+#include "wrap_rules.h"
+
 #include <algorithm>
 
 namespace porlak::memo {
@@ -12,23 +15,10 @@ bool in(char32_t c, char32_t first, char32_t last)
     return c >= first && c <= last;
 }
 
-bool isHigh(char16_t c) { return in(c, 0xD800, 0xDBFF); }
-bool isLow(char16_t c) { return in(c, 0xDC00, 0xDFFF); }
-
-char32_t codePointAt(std::u16string_view text, std::size_t i, std::size_t* units)
-{
-    if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
-        *units = 2;
-        return (char32_t(text[i] - 0xD800) << 10) + char32_t(text[i + 1] - 0xDC00) + 0x10000;
-    }
-    *units = 1;
-    return text[i];
-}
-
 // The start of the code point that ends at i.
 std::size_t codePointBefore(std::u16string_view text, std::size_t i)
 {
-    return i >= 2 && isLow(text[i - 1]) && isHigh(text[i - 2]) ? i - 2 : i - 1;
+    return i >= 2 && is_low_surrogate(text[i - 1]) && is_high_surrogate(text[i - 2]) ? i - 2 : i - 1;
 }
 
 bool joinsPrevious(std::u16string_view text, std::size_t i)

@@ -1,12 +1,11 @@
 #include "wrap_rules.h"
 
+#include "codec/utf16.h"
+
 #include <QChar>
 
 namespace porlak::memo {
 namespace {
-
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 bool isWide(char32_t c)
 {
@@ -31,8 +30,8 @@ bool mayNotEndRow(char32_t c)
 
 char32_t codePointBefore(std::u16string_view text, std::size_t i)
 {
-    if (i >= 2 && isLow(text[i - 1]) && isHigh(text[i - 2]))
-        return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
+    if (i >= 2 && is_low_surrogate(text[i - 1]) && is_high_surrogate(text[i - 2]))
+        return code_point_of(text[i - 2], text[i - 1]);
     return text[i - 1];
 }
 
@@ -40,12 +39,9 @@ char32_t codePointBefore(std::u16string_view text, std::size_t i)
 
 char32_t codePointAt(std::u16string_view text, std::size_t i, std::size_t* units)
 {
-    if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
-        *units = 2;
-        return QChar::surrogateToUcs4(text[i], text[i + 1]);
-    }
-    *units = 1;
-    return text[i];
+    const char32_t c = code_point_at(text, i);
+    *units = c >= 0x10000 ? 2 : 1;
+    return c;
 }
 
 bool joinsPrevious(char32_t c)
@@ -60,7 +56,7 @@ bool isClusterStart(std::u16string_view text, std::size_t i)
 {
     if (i == 0 || i >= text.size())
         return true;
-    if (isLow(text[i]) && isHigh(text[i - 1]))
+    if (is_low_surrogate(text[i]) && is_high_surrogate(text[i - 1]))
         return false;
     std::size_t units;
     if (joinsPrevious(codePointAt(text, i, &units)))
