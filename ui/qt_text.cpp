@@ -1,6 +1,7 @@
 #include "qt_text.h"
 
 #include "codec/file_name_text.h"
+#include "qstring_utf16.h"
 
 namespace porlak {
 

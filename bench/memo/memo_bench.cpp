@@ -9,6 +9,7 @@
 #include "best_time.h"
 #include "codec/cp932.h"
 #include "memo_text.h"
+#include "qstring_utf16.h"
 #include "text_memo.h"
 
 #include <QApplication>
@@ -220,7 +221,7 @@ struct Plain : Editor {
     QAbstractScrollArea* widget() override { return &edit; }
     void setText(std::u16string text) override
     {
-        edit.setPlainText(QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size())));
+        edit.setPlainText(porlak::to_qstring(text));
     }
     void setStyle(TScrollStyle style) override
     {
@@ -421,7 +422,7 @@ void runPaste(Editor& editor, const fs::path& file, int rounds)
 {
     loadTimed(editor, file, ssBoth);
     std::u16string pasted = linesOfJapanese(50);
-    QGuiApplication::clipboard()->setText(QString(reinterpret_cast<const QChar*>(pasted.data()), qsizetype(pasted.size())));
+    QGuiApplication::clipboard()->setText(porlak::to_qstring(pasted));
     pasted = {};
     editor.placeCaret(editor.textSize() / 2);
     editor.paint();

@@ -1,12 +1,9 @@
 #include "browse/file_mask.h"
 
+#include "browse/ascii_case.h"
+
 namespace porlak {
 namespace {
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
 
 // Iterative wildcard match with one backtrack point: linear in practice, no recursion.
 bool wildcard_match(std::string_view pattern, std::string_view name)
@@ -17,7 +14,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || fold_ascii_case(pattern[p]) == fold_ascii_case(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {

@@ -1,5 +1,7 @@
 #include "browse/folder_listing.h"
 
+#include "browse/ascii_case.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -10,11 +12,6 @@
 namespace porlak {
 
 namespace {
-
-unsigned char fold(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
 
 // Closes the folder also when a read fails half way.
 struct FolderHandle {
@@ -28,8 +25,8 @@ bool name_before(const std::string& a, const std::string& b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
-        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        const auto x = static_cast<unsigned char>(fold_ascii_case(a[i]));
+        const auto y = static_cast<unsigned char>(fold_ascii_case(b[i]));
         if (x != y)
             return x < y;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qstring_utf16.h"
 #include "text_memo.h"
 
 #include <QApplication>
@@ -33,14 +34,8 @@ protected:
         QApplication::processEvents();
     }
 
-    static std::u16string u16(const QString& text)
-    {
-        return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-    }
-    static QString q(const std::u16string& text)
-    {
-        return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-    }
+    static std::u16string u16(const QString& text) { return porlak::to_u16string(text); }
+    static QString q(const std::u16string& text) { return porlak::to_qstring(text); }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {},
                bool repeat = false)

@@ -1,5 +1,6 @@
 #include "memo_model.h"
 
+#include "qstring_utf16.h"
 #include "word_rule.h"
 #include "wrap_rules.h"
 
@@ -14,11 +15,6 @@ namespace {
 // No cluster or word the caret steps over is longer than this.
 constexpr std::size_t kReach = 64;
 constexpr std::size_t kWordReach = 256;
-
-QString toQString(const std::u16string& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-}
 
 }  // namespace
 
@@ -217,7 +213,7 @@ std::size_t MemoModel::nextCluster(std::size_t pos) const
         return pos + 1;
     std::size_t from = pos - std::min(pos - line_start, kReach);
     std::size_t to = std::min(line_end, pos + kReach);
-    QString window = toQString(text_.slice(from, to - from));
+    QString window = to_qstring(text_.slice(from, to - from));
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
     finder.setPosition(qsizetype(pos - from));
     qsizetype next = finder.toNextBoundary();
@@ -234,7 +230,7 @@ std::size_t MemoModel::prevCluster(std::size_t pos) const
         return pos - 1;
     std::size_t from = pos - std::min(pos - line_start, kReach);
     std::size_t to = std::min(text_.lineEnd(line), pos + kReach);
-    QString window = toQString(text_.slice(from, to - from));
+    QString window = to_qstring(text_.slice(from, to - from));
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
     finder.setPosition(qsizetype(pos - from));
     qsizetype previous = finder.toPreviousBoundary();

@@ -1,5 +1,6 @@
 #include "text_memo_accessible.h"
 
+#include "qstring_utf16.h"
 #include "text_memo.h"
 
 #include <QAccessible>
@@ -16,11 +17,6 @@ constexpr std::size_t kReach = 1024;
 // A text-changed event carries at most this many characters, so that a whole text
 // that was loaded or replaced goes out in messages that the accessibility bus takes.
 constexpr std::size_t kEventPiece = std::size_t(1) << 20;
-
-QString toQString(const std::u16string& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-}
 
 }  // namespace
 
@@ -71,7 +67,7 @@ QAccessible::State TextMemoAccessible::state() const
 QString TextMemoAccessible::text(QAccessible::Text which) const
 {
     if (which == QAccessible::Value)
-        return toQString(memo()->shown_.text(0, memo()->buffer_.size()));
+        return to_qstring(memo()->shown_.text(0, memo()->buffer_.size()));
     return QAccessibleWidget::text(which);
 }
 
@@ -121,7 +117,7 @@ QString TextMemoAccessible::text(int start, int end) const
 {
     if (end <= start)
         return QString();
-    return toQString(memo()->shown_.shownText(std::size_t(std::max(start, 0)), std::size_t(end)));
+    return to_qstring(memo()->shown_.shownText(std::size_t(std::max(start, 0)), std::size_t(end)));
 }
 
 int TextMemoAccessible::characterCount() const
@@ -157,7 +153,7 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     case QAccessible::SentenceBoundary: {
         std::size_t window_from = std::max(line_start, pos - std::min(pos, kReach));
         std::size_t window_to = std::min(line_end, pos + kReach);
-        QString window = toQString(buffer.slice(window_from, window_to - window_from));
+        QString window = to_qstring(buffer.slice(window_from, window_to - window_from));
         QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                           : QTextBoundaryFinder::Sentence,
                                    window);
@@ -298,10 +294,10 @@ void TextMemo::tellChange(const ShownChange& before, const Edit& change)
     if (!before.told)
         return;
     if (!before.removed.empty())
-        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), toQString(before.removed)));
+        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), to_qstring(before.removed)));
     std::u16string inserted = shown_.text(change.pos, change.pos + change.inserted.size());
     if (!inserted.empty())
-        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), toQString(inserted)));
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), to_qstring(inserted)));
 }
 
 void TextMemo::tellTextReplaced(std::size_t old_characters)
@@ -316,7 +312,7 @@ void TextMemo::tellTextReplaced(std::size_t old_characters)
     std::size_t characters = shown_.size();
     for (std::size_t from = 0; from < characters; from += kEventPiece) {
         std::size_t to = std::min(characters, from + kEventPiece);
-        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(from), toQString(shown_.shownText(from, to))));
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(from), to_qstring(shown_.shownText(from, to))));
     }
     tellCaret();
 }

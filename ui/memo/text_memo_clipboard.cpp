@@ -4,6 +4,8 @@
 // marks and duplicate codes come back as the bytes they were.
 #include "text_memo.h"
 
+#include "qstring_utf16.h"
+
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -15,11 +17,6 @@ using porlak::memo::TextTree;
 
 // The exact text as UTF-16, little-endian.
 const QString kExactTextType = QStringLiteral("application/x-porlak-text");
-
-QString toQString(const std::u16string& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
-}
 
 // A range of the memo's text as offered to others. It shares the memo's pieces and is
 // made into a string only when a program asks for it, in the form it asks for, so that
@@ -36,7 +33,7 @@ protected:
     QVariant retrieveData(const QString& type, QMetaType) const override
     {
         if (type == QLatin1String("text/plain"))
-            return toQString(porlak::shown_text(text_.text()));
+            return to_qstring(porlak::shown_text(text_.text()));
         if (type != kExactTextType)
             return QVariant();
         std::u16string exact = text_.text();

@@ -2,6 +2,7 @@
 #include "text_memo.h"
 
 #include "codec/encoded_size.h"
+#include "qstring_utf16.h"
 
 #include <QKeyEvent>
 
@@ -17,7 +18,8 @@ TextTree TextMemo::fromOutside(const QString& text)
 {
     // Kept as it is, without a copy, unless its lines end with CR LF or CR.
     auto held = std::make_shared<const QString>(text);
-    return TextTree::fromOutside(held, reinterpret_cast<const char16_t*>(held->constData()), std::size_t(held->size()));
+    const std::u16string_view units = utf16_view(*held);
+    return TextTree::fromOutside(held, units.data(), units.size());
 }
 
 bool TextMemo::mayEdit(const std::vector<Edit>& edits)

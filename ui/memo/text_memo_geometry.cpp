@@ -2,6 +2,7 @@
 #include "text_memo.h"
 
 #include "advance_table.h"
+#include "qstring_utf16.h"
 #include "wrap_rules.h"
 
 #include <QScrollBar>
@@ -64,8 +65,7 @@ TextMemo::LineText TextMemo::lineText(std::size_t line) const
     // The line as composed, with the text being composed in it.
     LineText text{&buffer_, buffer_.lineStart(line), composedLength(line)};
     if (composing() && line == preedit_line_) {
-        text.inserted = std::u16string_view(reinterpret_cast<const char16_t*>(preedit_.utf16()),
-                                            std::size_t(preedit_.size()));
+        text.inserted = utf16_view(preedit_);
         text.inserted_at = preedit_column_;
     }
     return text;

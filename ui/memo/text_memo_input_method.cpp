@@ -3,6 +3,7 @@
 // around it, so its candidate list opens under the clause and reconversion finds the text.
 #include "text_memo.h"
 
+#include "qstring_utf16.h"
 #include "wrap_rules.h"
 
 #include <QGuiApplication>
@@ -74,7 +75,7 @@ QString TextMemo::composedText(std::size_t line, std::uint32_t from, std::uint32
     auto append = [&](std::uint32_t a, std::uint32_t b) {
         if (a < b) {
             std::u16string piece = buffer_.slice(start + a, b - a);
-            text.append(reinterpret_cast<const QChar*>(piece.data()), qsizetype(piece.size()));
+            text += to_qstring(piece);
         }
     };
     if (!composing() || line != preedit_line_) {
@@ -254,7 +255,7 @@ QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return around.text.mid(around.offsetOf(caret_pos));
     }
     case Qt::ImCurrentSelection:
-        return QString::fromStdU16String(shown_.text(selectionStart(), selectionEnd()));
+        return to_qstring(shown_.text(selectionStart(), selectionEnd()));
     case Qt::ImMaximumTextLength:
         return QVariant();
     default:
