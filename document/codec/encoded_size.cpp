@@ -10,7 +10,7 @@ std::uint64_t encoded_size_bound(std::u16string_view text)
     for (char16_t u : text) {
         // Branch-free, so the loop runs at memory speed on any mix of characters.
         const bool one = (u < 0x80 && u != '\n' && u != '\r') || (u >= 0xFF61 && u <= 0xFF9F) || u == 0xFFFD;
-        const bool none = (u >= 0xFE00 && u <= 0xFE0F) || is_surrogate(u);
+        const bool none = (u >= 0xFE00 && u <= 0xFE0F) | is_surrogate(u);
         total += 2 - unsigned(one) - 2 * unsigned(none);
     }
     return total;

@@ -36,11 +36,12 @@ bool hides(char16_t before, char16_t low)
 Unit kind(std::u16string_view w, std::size_t k)
 {
     char16_t u = w[k];
-    if (!is_surrogate(u) && (u < 0xFE00 || u > 0xFE0F)) [[likely]]
+    // Below the surrogates, or above them and no selector: one test for most text.
+    if (u < kFirstSurrogate || (u > kLastSurrogate && (u < 0xFE00 || u > 0xFE0F))) [[likely]]
         return Unit::Start;
     if (u >= 0xFE00)
         return k > 0 && w[k - 1] == cp932::kMarkCharacter ? Unit::Hidden : Unit::Start;
-    if (is_high_surrogate(u))
+    if (u < kFirstLowSurrogate)  // a high surrogate
         return u == cp932::kSelectorHigh && k > 0 && k + 1 < w.size() && hides(w[k - 1], w[k + 1]) ? Unit::Hidden
                                                                                                      : Unit::Start;
     if (k == 0 || !is_high_surrogate(w[k - 1]))

@@ -8,36 +8,46 @@
 // read back. Small enough to inline into the codec's loops.
 namespace porlak {
 
-constexpr bool is_high_surrogate(char32_t u)
+// The high surrogates, then the low ones.
+inline constexpr char16_t kFirstSurrogate = 0xD800;
+inline constexpr char16_t kFirstLowSurrogate = 0xDC00;
+inline constexpr char16_t kLastSurrogate = 0xDFFF;
+
+// The tests take a unit (char16_t) or a code point (char32_t) as it is: a unit compared
+// as the int it promotes to makes a shorter loop than one widened to char32_t first.
+template <typename Unit>
+constexpr bool is_high_surrogate(Unit u)
 {
-    return u >= 0xD800 && u < 0xDC00;
+    return u >= kFirstSurrogate && u < kFirstLowSurrogate;
 }
 
-constexpr bool is_low_surrogate(char32_t u)
+template <typename Unit>
+constexpr bool is_low_surrogate(Unit u)
 {
-    return u >= 0xDC00 && u < 0xE000;
+    return u >= kFirstLowSurrogate && u <= kLastSurrogate;
 }
 
-constexpr bool is_surrogate(char32_t u)
+template <typename Unit>
+constexpr bool is_surrogate(Unit u)
 {
-    return u >= 0xD800 && u < 0xE000;
+    return u >= kFirstSurrogate && u <= kLastSurrogate;
 }
 
 // The two units of a code point from U+10000 on.
 constexpr char16_t high_surrogate(char32_t c)
 {
-    return char16_t(0xD800 + ((c - 0x10000) >> 10));
+    return char16_t(kFirstSurrogate + ((c - 0x10000) >> 10));
 }
 
 constexpr char16_t low_surrogate(char32_t c)
 {
-    return char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    return char16_t(kFirstLowSurrogate + ((c - 0x10000) & 0x3FF));
 }
 
 // The code point of a high and a low surrogate.
 constexpr char32_t code_point_of(char32_t high, char32_t low)
 {
-    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+    return 0x10000 + ((high - kFirstSurrogate) << 10) + (low - kFirstLowSurrogate);
 }
 
 // The code point at text[i]: a surrogate pair joined, any other unit as itself.
