@@ -42,19 +42,22 @@ public:
 
     std::optional<std::string> convert(std::string_view in)
     {
-        std::string buffer(in);
-        char out[16];
-        char* ip = buffer.data();
-        char* op = out;
-        size_t il = buffer.size(), ol = sizeof out;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &ip, &il, &op, &ol) == size_t(-1) || il != 0)
+        std::string converted;
+        if (run(in, converted) != 0)
             return std::nullopt;
-        return std::string(out, sizeof out - ol);
+        return converted;
     }
 
     // Whether the converter takes the bytes for the start of a longer code.
     bool incomplete(std::string_view in)
+    {
+        std::string converted;
+        return run(in, converted) == EINVAL;
+    }
+
+private:
+    // Converts the whole input from the initial state: 0, or iconv's errno where it stops.
+    int run(std::string_view in, std::string& converted)
     {
         std::string buffer(in);
         char out[16];
@@ -62,10 +65,12 @@ public:
         char* op = out;
         size_t il = buffer.size(), ol = sizeof out;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        return iconv(cd_, &ip, &il, &op, &ol) == size_t(-1) && errno == EINVAL;
+        if (iconv(cd_, &ip, &il, &op, &ol) == size_t(-1))
+            return errno;
+        converted.assign(out, sizeof out - ol);
+        return il == 0 ? 0 : EINVAL;
     }
 
-private:
     iconv_t cd_;
 };
 
