@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qstring_print.h"
 #include "text_memo.h"
 
 #include <QApplication>
@@ -14,11 +15,6 @@
 #include <string>
 
 using porlak::TextMemo;
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A shown memo with the window's settings, and ways to drive it as a user would.
 class MemoTest : public testing::Test {
