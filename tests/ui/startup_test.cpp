@@ -210,8 +210,9 @@ TEST(DefaultFailureHandler, AStepThatThrowsIsShownAndReportedAsUnfinished)
         MessageBoxAnswerer answerer({Answer::Ok});
         EXPECT_EQ(show_failures_of(c.step), c.finished) << c.shown.toStdString();
         ASSERT_EQ(answerer.boxes().size(), c.finished ? 0u : 1u) << c.shown.toStdString();
-        if (!c.finished)
+        if (!c.finished) {
             EXPECT_EQ(answerer.boxes()[0].text, c.shown);
+        }
     }
 }
 
