@@ -31,6 +31,17 @@ void show_default_failure(const QString& message)
     box.exec();
 }
 
+void show_thrown_failure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& thrown) {
+        show_default_failure(QString::fromLocal8Bit(thrown.what()));
+    } catch (...) {
+        show_default_failure(QStringLiteral("An unknown failure occurred."));
+    }
+}
+
 QString failure_message(const Failure& failure)
 {
     const QString reason = QString::fromLocal8Bit(failure.reason);

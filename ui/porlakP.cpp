@@ -37,13 +37,11 @@ int main(int argc, char** argv)
     porlak::install_japanese_font_substitutes();
 
     porlak::Treadmain readmain;
-    try {
-        if (const porlak::Status started = readmain.startBrowsing(); !started.ok()) {
-            porlak::show_default_failure(porlak::failure_message(started.failure()));
-            return 1;
-        }
-    } catch (const std::exception& failure) {
-        porlak::show_default_failure(QString::fromLocal8Bit(failure.what()));
+    porlak::Status started;
+    if (!porlak::show_failures_of([&] { started = readmain.startBrowsing(); }))
+        return 1;
+    if (!started.ok()) {
+        porlak::show_default_failure(porlak::failure_message(started.failure()));
         return 1;
     }
     readmain.placeOnScreen();

@@ -6,8 +6,6 @@
 
 #include <QStyle>
 
-#include <exception>
-
 namespace porlak {
 
 PorlakApplication::PorlakApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -18,14 +16,9 @@ PorlakApplication::PorlakApplication(int& argc, char** argv) : QApplication(argc
 
 bool PorlakApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& failure) {
-        show_default_failure(QString::fromLocal8Bit(failure.what()));
-    } catch (...) {
-        show_default_failure(QStringLiteral("An unknown failure occurred."));
-    }
-    return false;
+    bool handled = false;
+    show_failures_of([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 }  // namespace porlak

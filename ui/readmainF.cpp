@@ -29,14 +29,15 @@ namespace porlak {
 
 namespace {
 
-// A failure that no document guard deals with goes to the default failure handler.
-template <class Handler>
-void guarded(Handler&& handler)
+// A failure thrown while loading or saving (out of memory) becomes the document's
+// Failure for the file, like any other reason the file could not be read or written.
+template <class Step>
+Status as_failure_for(const std::filesystem::path& path, Step&& step)
 {
     try {
-        handler();
+        return step();
     } catch (const std::exception& failure) {
-        show_default_failure(QString::fromLocal8Bit(failure.what()));
+        return Failure{path, failure.what()};
     }
 }
 
@@ -143,7 +144,7 @@ void Treadmain::moveEvent(QMoveEvent* event)
     // The window manager reports the frame with the first move after mapping.
     if (frameExtent().isNull())
         return;
-    guarded([this] { keepSmallestOuterSize(); });
+    keepSmallestOuterSize();
     if (placed_without_frame_)
         placeOnScreen();
 }
@@ -154,7 +155,7 @@ void Treadmain::showEvent(QShowEvent* event)
     // Restoring a minimised window is no new show.
     if (event->spontaneous())
         return;
-    guarded([this] { FormShow(); });
+    FormShow();
     // The first control in tab order that can take the focus gets it.
     if (!focusWidget())
         focusNextChild();
@@ -163,14 +164,12 @@ void Treadmain::showEvent(QShowEvent* event)
 void Treadmain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    guarded([this] { FormResize(); });
+    FormResize();
 }
 
 void Treadmain::closeEvent(QCloseEvent* event)
 {
-    bool closes = true;
-    guarded([&] { closes = FormClose(); });
-    if (closes)
+    if (FormClose())
         event->accept();
     else
         event->ignore();
@@ -221,7 +220,7 @@ bool Treadmain::FormClose()
 
 void Treadmain::FileListBoxChange()
 {
-    guarded([this] { document_.file_switch(); });
+    show_failures_of([this] { document_.file_switch(); });
 }
 
 void Treadmain::Memo_mainClick()
@@ -248,7 +247,7 @@ void Treadmain::Memo_mainEditRefused()
 
 void Treadmain::RadioGroupClick()
 {
-    guarded([this] { Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]); });
+    show_failures_of([this] { Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]); });
 }
 
 std::filesystem::path Treadmain::selected_path()
@@ -258,24 +257,18 @@ std::filesystem::path Treadmain::selected_path()
 
 Status Treadmain::load(const std::filesystem::path& path)
 {
-    try {
+    return as_failure_for(path, [&]() -> Status {
         auto text = load_memo_text(path);
         if (!text.ok())
             return text.failure();
         Memo_main->setMemoText(std::move(text.value()));
         return {};
-    } catch (const std::exception& failure) {
-        return Failure{path, failure.what()};
-    }
+    });
 }
 
 Status Treadmain::save(const std::filesystem::path& path)
 {
-    try {
-        return save_memo_text(path, Memo_main->memoText());
-    } catch (const std::exception& failure) {
-        return Failure{path, failure.what()};
-    }
+    return as_failure_for(path, [&] { return save_memo_text(path, Memo_main->memoText()); });
 }
 
 bool Treadmain::ask(std::string_view text, std::string_view caption)

@@ -2,6 +2,8 @@
 // takes the in-place path where the temporary file can't get one of them.
 #include "files/text_file.h"
 
+#include "child_process.h"
+#include "failure_reason.h"
 #include "syscall_faults.h"
 #include "temp_folder.h"
 

@@ -1,7 +1,9 @@
 #include "browse/folder_listing.h"
 #include "memo_text.h"
 
+#include "child_process.h"
 #include "deep_folder.h"
+#include "failure_reason.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "memo_text.h"
 
+#include "failure_reason.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

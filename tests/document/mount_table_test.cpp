@@ -1,5 +1,6 @@
 #include "browse/mount_table.h"
 
+#include "child_process.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

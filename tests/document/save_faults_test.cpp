@@ -4,6 +4,8 @@
 #include "memo_text.h"
 #include "files/text_file.h"
 
+#include "child_process.h"
+#include "failure_reason.h"
 #include "scratch_file_system.h"
 #include "syscall_faults.h"
 #include "temp_folder.h"

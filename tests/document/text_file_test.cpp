@@ -1,5 +1,7 @@
 #include "files/text_file.h"
 
+#include "child_process.h"
+#include "failure_reason.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

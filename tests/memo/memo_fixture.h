@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qstring_print.h"
 #include "qstring_utf16.h"
 #include "text_memo.h"
 
@@ -15,11 +16,6 @@
 #include <string>
 
 using porlak::TextMemo;
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // A shown memo with the window's settings, and ways to drive it as a user would.
 class MemoTest : public testing::Test {

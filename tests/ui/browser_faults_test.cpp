@@ -2,6 +2,7 @@
 
 #include "deep_folder.h"
 #include "directory_list_box.h"
+#include "failure_reason.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"
 

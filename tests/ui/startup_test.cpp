@@ -16,6 +16,10 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 namespace porlak::testing {
 namespace {
 
@@ -188,6 +192,28 @@ TEST(DefaultFailureHandler, EscapedFailureShowsAStopBoxAndTheProgramRunsOn)
     EXPECT_EQ(answerer.boxes()[0].text, "disk on fire");
     EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.boxes()[0].buttons, QMessageBox::Ok);
+}
+
+TEST(DefaultFailureHandler, AStepThatThrowsIsShownAndReportedAsUnfinished)
+{
+    const struct {
+        std::function<void()> step;
+        bool finished;
+        QString shown;
+    } cases[] = {
+        {[] {}, true, {}},
+        {[] { throw std::runtime_error("disk on fire"); }, false, "disk on fire"},
+        {[] { throw std::bad_alloc(); }, false, QString::fromLocal8Bit(std::bad_alloc().what())},
+        {[] { throw 42; }, false, "An unknown failure occurred."},
+    };
+    for (const auto& c : cases) {
+        MessageBoxAnswerer answerer({Answer::Ok});
+        EXPECT_EQ(show_failures_of(c.step), c.finished) << c.shown.toStdString();
+        ASSERT_EQ(answerer.boxes().size(), c.finished ? 0u : 1u) << c.shown.toStdString();
+        if (!c.finished) {
+            EXPECT_EQ(answerer.boxes()[0].text, c.shown);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse/mount_table.h"
+#include "qstring_print.h"
 #include "readmainF.h"
 #include "temp_folder.h"
 
@@ -9,18 +10,10 @@
 #include <QPoint>
 #include <QString>
 
-#include <ostream>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Lets failed expectations show texts readably.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace porlak::testing {
 
