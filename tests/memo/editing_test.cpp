@@ -54,7 +54,7 @@ TEST_P(KeyTable, GivesTextCaretAndSelection)
     const KeyCase& c = GetParam();
     memo->setMemoText(c.text);
     keys(QString::fromLatin1(c.keys));
-    EXPECT_EQ(state(), QString::fromStdU16String(c.expected)) << c.keys;
+    EXPECT_EQ(state(), q(c.expected)) << c.keys;
 }
 
 INSTANTIATE_TEST_SUITE_P(Memo, KeyTable, testing::ValuesIn(kCases));

@@ -83,7 +83,7 @@ TEST_F(ClickTest, DoubleClickSelectsTheWordUnderThePointer)
     std::uint64_t time = 1000;
     for (const auto& c : cases) {
         doubleClick(over(text, c.index), time += 5000);
-        EXPECT_EQ(state(), QString::fromStdU16String(c.expected)) << c.index;
+        EXPECT_EQ(state(), q(c.expected)) << c.index;
     }
     // The right half of a character is still that character.
     QFontMetrics metrics(memo->font());
