@@ -44,7 +44,7 @@ Unit kind(std::u16string_view w, std::size_t k)
     if (u < kFirstLowSurrogate)  // a high surrogate
         return u == cp932::kSelectorHigh && k > 0 && k + 1 < w.size() && hides(w[k - 1], w[k + 1]) ? Unit::Hidden
                                                                                                      : Unit::Start;
-    if (k == 0 || !is_high_surrogate(w[k - 1]))
+    if (k == 0 || w[k - 1] < kFirstSurrogate || w[k - 1] >= kFirstLowSurrogate)
         return Unit::Start;  // a lone low half
     return w[k - 1] == cp932::kSelectorHigh && k >= 2 && hides(w[k - 2], u) ? Unit::Hidden : Unit::Rest;
 }
