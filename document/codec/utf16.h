@@ -13,7 +13,7 @@ inline constexpr char16_t kFirstSurrogate = 0xD800;
 inline constexpr char16_t kFirstLowSurrogate = 0xDC00;
 inline constexpr char16_t kLastSurrogate = 0xDFFF;
 
-// The tests take a unit (char16_t) or a code point (char32_t) as it is: a unit compared
+// These take a unit (char16_t) or a code point (char32_t) as it is: a unit compared
 // as the int it promotes to makes a shorter loop than one widened to char32_t first.
 template <typename Unit>
 constexpr bool is_high_surrogate(Unit u)
