@@ -2,8 +2,8 @@
 
 #include "codec/cp932.h"
 #include "codec/round_trip.h"
-#include "files/text_file.h"
 #include "codec/utf8.h"
+#include "files/text_file.h"
 
 #include <cstdio>
 

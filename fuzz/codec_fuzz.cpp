@@ -6,9 +6,9 @@
 #include "as_loaded.h"
 #include "codec/cp932.h"
 #include "codec/cp932_paths.h"
-#include "line_breaks.h"
 #include "codec/round_trip.h"
 #include "codec/utf16.h"
+#include "line_breaks.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,8 +48,8 @@ void check_paths(std::string_view bytes, std::u16string_view units)
 // An edit from three bytes of input: what, where, and a value.
 void apply_edit(std::u16string& text, const std::uint8_t* op)
 {
-    static const char16_t kCharacters[] = {u'a', u'O', u'@', u' ', u'\n', u'\r', u'\u3042', u'\uFF10',
-                                           u'\u2252', u'\uFF71', u'\u301C', u'\u00A5', u'\uFFFD', u'\u7E8A'};
+    static const char16_t kCharacters[] = {u'a',      u'O',      u'@',      u' ',      u'\n',     u'\r',     u'\u3042',
+                                           u'\uFF10', u'\u2252', u'\uFF71', u'\u301C', u'\u00A5', u'\uFFFD', u'\u7E8A'};
     const std::size_t at = text.empty() ? 0 : op[1] % (text.size() + 1);
     std::u16string piece;
     switch (op[0] % 4) {

@@ -17,9 +17,9 @@ namespace {
 QString scroll_bars_text(TScrollStyle style)
 {
     QString bars = shows_horizontal_bar(style) && shows_vertical_bar(style) ? QStringLiteral("Both scroll bars")
-                 : shows_horizontal_bar(style)                                ? QStringLiteral("Horizontal scroll bar")
-                 : shows_vertical_bar(style)                                  ? QStringLiteral("Vertical scroll bar")
-                                                                              : QStringLiteral("No scroll bars");
+                   : shows_horizontal_bar(style)                            ? QStringLiteral("Horizontal scroll bar")
+                   : shows_vertical_bar(style)                              ? QStringLiteral("Vertical scroll bar")
+                                                                            : QStringLiteral("No scroll bars");
     return wraps_lines(style) ? bars + QStringLiteral(", lines wrap") : bars;
 }
 

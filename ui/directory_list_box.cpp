@@ -1,9 +1,9 @@
 #include "directory_list_box.h"
 
+#include "browse/folder_listing.h"
 #include "default_failure_handler.h"
 #include "directory_list_model.h"
 #include "file_list_box.h"
-#include "browse/folder_listing.h"
 #include "list_item_delegate.h"
 
 #include <QKeyEvent>

@@ -47,8 +47,7 @@ QVariant DirectoryListModel::data(const QModelIndex& index, int role) const
     const bool ancestor = row < ancestors_.size();
     switch (role) {
     case Qt::DisplayRole:
-        return ancestor ? display_path(ancestors_[row].has_filename() ? ancestors_[row].filename()
-                                                                      : ancestors_[row])
+        return ancestor ? display_path(ancestors_[row].has_filename() ? ancestors_[row].filename() : ancestors_[row])
                         : display_text(subfolders_[row - ancestors_.size()]);
     case Qt::DecorationRole:
         return ancestor ? open_glyph_ : closed_glyph_;

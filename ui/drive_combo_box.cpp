@@ -19,8 +19,7 @@ QIcon make_glyph(const QStyle* style, DriveKind kind)
     case DriveKind::home:
         return style->standardIcon(QStyle::SP_DirHomeIcon);
     case DriveKind::removable:
-        return QIcon::fromTheme(QStringLiteral("drive-removable-media"),
-                                style->standardIcon(QStyle::SP_DriveHDIcon));
+        return QIcon::fromTheme(QStringLiteral("drive-removable-media"), style->standardIcon(QStyle::SP_DriveHDIcon));
     case DriveKind::optical:
         return style->standardIcon(QStyle::SP_DriveCDIcon);
     case DriveKind::network:
@@ -63,8 +62,8 @@ void DriveComboBox::setDrives(std::vector<Drive> drives, const std::filesystem::
 void DriveComboBox::updateDrives(std::vector<Drive> drives)
 {
     const QSignalBlocker quiet(this);
-    const std::string shown = currentIndex() >= 0 ? drives_[std::size_t(currentIndex())].folder.native()
-                                                  : std::string();
+    const std::string shown =
+        currentIndex() >= 0 ? drives_[std::size_t(currentIndex())].folder.native() : std::string();
     std::unordered_set<std::string> kept;
     for (const Drive& drive : drives)
         kept.insert(drive.folder.native());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "failure.h"
 #include "browse/mount_table.h"
+#include "failure.h"
 
 #include <QComboBox>
 

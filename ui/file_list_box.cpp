@@ -21,8 +21,7 @@ FileListBox::FileListBox(QWidget* parent)
     set_up_browser_list(this);
 }
 
-void FileListBox::setDirectory(const std::filesystem::path& folder,
-                               const std::vector<std::string>& files)
+void FileListBox::setDirectory(const std::filesystem::path& folder, const std::vector<std::string>& files)
 {
     std::vector<std::string> shown;
     for (const std::string& name : files)
@@ -105,8 +104,7 @@ bool FileListBox::viewportEvent(QEvent* event)
     return holdingSelection([&] { return QListView::viewportEvent(event); });
 }
 
-QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex& index,
-                                                                  const QEvent* event) const
+QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     // Qt lets Ctrl+click or Ctrl+Space take the selection away; a file list always
     // keeps its selected entry.

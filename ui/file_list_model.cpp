@@ -4,10 +4,7 @@
 
 namespace porlak {
 
-FileListModel::FileListModel(QIcon glyph, QObject* parent)
-    : QAbstractListModel(parent), glyph_(std::move(glyph))
-{
-}
+FileListModel::FileListModel(QIcon glyph, QObject* parent) : QAbstractListModel(parent), glyph_(std::move(glyph)) {}
 
 void FileListModel::setNames(std::vector<std::string> names)
 {

@@ -25,8 +25,7 @@ ListItemDelegate::ListItemDelegate(int item_height, QObject* parent)
 {
 }
 
-QStyleOptionViewItem ListItemDelegate::shifted(const QStyleOptionViewItem& option,
-                                               const QModelIndex& index) const
+QStyleOptionViewItem ListItemDelegate::shifted(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // Deep in the tree the indent stops at half the width, so the glyph and the
     // start of the name stay in view.
@@ -36,8 +35,7 @@ QStyleOptionViewItem ListItemDelegate::shifted(const QStyleOptionViewItem& optio
     return moved;
 }
 
-void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const
+void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, shifted(option, index), index);
 }
@@ -60,14 +58,13 @@ bool ListItemDelegate::isCutOff(const QStyleOptionViewItem& option, const QModel
     return QFontMetricsF(drawn.font).horizontalAdvance(drawn.text) > text.width() - 2 * margin;
 }
 
-bool ListItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                 const QStyleOptionViewItem& option, const QModelIndex& index)
+bool ListItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     if (isCutOff(option, index))
-        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
-                           option.rect);
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
     else
         QToolTip::hideText();
     return true;

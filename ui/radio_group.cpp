@@ -8,8 +8,7 @@
 
 namespace porlak {
 
-RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
-    : QGroupBox(parent), buttons_(new QButtonGroup(this))
+RadioGroup::RadioGroup(const QStringList& items, QWidget* parent) : QGroupBox(parent), buttons_(new QButtonGroup(this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 4, 2, 4);

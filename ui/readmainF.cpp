@@ -16,8 +16,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMoveEvent>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -274,8 +274,8 @@ Status Treadmain::save(const std::filesystem::path& path)
 bool Treadmain::ask(std::string_view text, std::string_view caption)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption.data(), qsizetype(caption.size())),
-                    QString::fromUtf8(text.data(), qsizetype(text.size())),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
+                    QString::fromUtf8(text.data(), qsizetype(text.size())), QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     box.setWindowModality(Qt::ApplicationModal);
@@ -284,10 +284,11 @@ bool Treadmain::ask(std::string_view text, std::string_view caption)
 
 void Treadmain::report_save_failure(const Failure& failure)
 {
-    const QString text = failure.path.empty()
-        ? QStringLiteral("The text could not be saved: %1").arg(QString::fromLocal8Bit(failure.reason))
-        : QStringLiteral("%1 could not be saved: %2")
-              .arg(display_path(failure.path), QString::fromLocal8Bit(failure.reason));
+    const QString text =
+        failure.path.empty()
+            ? QStringLiteral("The text could not be saved: %1").arg(QString::fromLocal8Bit(failure.reason))
+            : QStringLiteral("%1 could not be saved: %2")
+                  .arg(display_path(failure.path), QString::fromLocal8Bit(failure.reason));
     QMessageBox box(QMessageBox::Critical, application_title(), text, QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -28,8 +28,7 @@ class Treadmain : public QWidget, private DocumentPlatform {
 
 public:
     // The memo's scroll bars for each selector item.
-    static constexpr std::array<TScrollStyle, 4> ScrollStyles = {ssBoth, ssHorizontal, ssNone,
-                                                                 ssVertical};
+    static constexpr std::array<TScrollStyle, 4> ScrollStyles = {ssBoth, ssHorizontal, ssNone, ssVertical};
     // The smallest outer size the window may take.
     static constexpr int kMinWidth = 350;
     static constexpr int kMinHeight = 242;

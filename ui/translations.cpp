@@ -25,8 +25,8 @@ public:
             const char* source;
             const char16_t* japanese;
         } kMenu[] = {
-            {"&Undo", u"元に戻す(&U)"},   {"&Redo", u"やり直し(&R)"}, {"Cu&t", u"切り取り(&T)"},
-            {"&Copy", u"コピー(&C)"},     {"&Paste", u"貼り付け(&P)"}, {"Delete", u"削除(&D)"},
+            {"&Undo", u"元に戻す(&U)"},        {"&Redo", u"やり直し(&R)"},  {"Cu&t", u"切り取り(&T)"},
+            {"&Copy", u"コピー(&C)"},          {"&Paste", u"貼り付け(&P)"}, {"Delete", u"削除(&D)"},
             {"Select All", u"すべて選択(&A)"},
         };
         if (!context || !source || std::strcmp(context, "QWidgetTextControl") != 0)

@@ -59,8 +59,8 @@ void VisibleFocusStyle::drawControl(ControlElement element, const QStyleOption* 
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void VisibleFocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                           QPainter* painter, const QWidget* widget) const
+void VisibleFocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                           const QWidget* widget) const
 {
     KeyboardFocus focus(option);
     QProxyStyle::drawComplexControl(control, option, painter, widget);

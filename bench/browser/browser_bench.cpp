@@ -5,9 +5,9 @@
 //
 // Baseline measured in the same run: a bare readdir loop over the same folder, names
 // only. Each figure is the median of five rounds.
+#include "browse/folder_listing.h"
 #include "directory_list_box.h"
 #include "file_list_box.h"
-#include "browse/folder_listing.h"
 #include "porlak_application.h"
 #include "readmainF.h"
 
@@ -61,7 +61,9 @@ void make_files(const fs::path& folder, int count)
     for (int i = 0; i < count; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "%s%06d%s", i % 3 ? "entry-" : "Report ", i,
-                      i % 10 == 0 ? ".dat" : i % 7 == 0 ? ".TXT" : ".txt");
+                      i % 10 == 0  ? ".dat"
+                      : i % 7 == 0 ? ".TXT"
+                                   : ".txt");
         const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0 || ::close(fd) != 0) {
             std::perror(name);
@@ -139,8 +141,8 @@ int main(int argc, char** argv)
             key(files, Qt::Key_Down);
         },
         [&] { key(files, Qt::Key_End); });
-    const bool picked_last = files->selectedRow() == files->count() - 1 &&
-                             window.document().current_file() == files->FileName();
+    const bool picked_last =
+        files->selectedRow() == files->count() - 1 && window.document().current_file() == files->FileName();
     const int shown = files->count();
     const double leave = median_seconds(to_big, to_small);
     const double enter_many = median_seconds(to_small, [&] { open_folder(many); });

@@ -23,10 +23,9 @@ std::u16string_view pick(std::mt19937& random, const std::u16string_view (&choic
 
 std::u16string csv_line(std::mt19937& random)
 {
-    static constexpr std::u16string_view names[] = {u"山田 太郎", u"Suzuki Hanako", u"佐藤 一郎", u"Tanaka Ken",
-                                                    u"高橋 美咲", u"ITO Yuki"};
-    static constexpr std::u16string_view cities[] = {u"Tokyo", u"東京都", u"Osaka", u"Nagoya", u"札幌市",
-                                                     u"Fukuoka"};
+    static constexpr std::u16string_view names[] = {u"山田 太郎",  u"Suzuki Hanako", u"佐藤 一郎",
+                                                    u"Tanaka Ken", u"高橋 美咲",     u"ITO Yuki"};
+    static constexpr std::u16string_view cities[] = {u"Tokyo", u"東京都", u"Osaka", u"Nagoya", u"札幌市", u"Fukuoka"};
     static constexpr std::u16string_view states[] = {u"shipped", u"pending", u"済", u"cancelled"};
     return number(random, 10000, 99999) + u",2026-" + number(random, 10, 12) + u"-" + number(random, 10, 28) + u"," +
            std::u16string(pick(random, names)) + u"," + std::u16string(pick(random, cities)) + u"," +
@@ -36,8 +35,9 @@ std::u16string csv_line(std::mt19937& random)
 std::u16string log_line(std::mt19937& random)
 {
     static constexpr std::u16string_view messages[] = {
-        u"GET /api/v1/items?id=", u"POST /api/v1/orders user=", u"cache miss for key session:",
-        u"接続がタイムアウトしました timeout=", u"retrying request attempt=", u"ファイルを保存しました size=",
+        u"GET /api/v1/items?id=",       u"POST /api/v1/orders user=",
+        u"cache miss for key session:", u"接続がタイムアウトしました timeout=",
+        u"retrying request attempt=",   u"ファイルを保存しました size=",
     };
     static constexpr std::u16string_view levels[] = {u"INFO ", u"INFO ", u"DEBUG", u"WARN ", u"ERROR"};
     return u"2026-12-18T" + number(random, 10, 23) + u":" + number(random, 10, 59) + u":" + number(random, 10, 59) +
@@ -69,11 +69,28 @@ std::u16string source_line(std::mt19937& random)
 std::u16string japanese_text(std::size_t target_units)
 {
     const std::u16string pieces[] = {
-        u"吾輩は猫である。", u"名前はまだ無い。", u"どこで生れたかとんと見当がつかぬ。",
-        u"東京都千代田区", u"２０２６年１２月１８日", u"会議の資料を送ります。", u"よろしくお願いいたします。",
-        u"ﾃｽﾄﾃﾞｰﾀ", u"ファイルを保存しました", u"「こんにちは」と言った。", u"（株）山田商事",
-        u"第３章　文字コードについて", u"Shift_JIS ", u"version 1.2.3 ", u"http://example.jp/ ",
-        u"①②③", u"≒≡∫", u"漢字かな交じり文", u"、", u"。", u"・", u"ABC-123 ",
+        u"吾輩は猫である。",
+        u"名前はまだ無い。",
+        u"どこで生れたかとんと見当がつかぬ。",
+        u"東京都千代田区",
+        u"２０２６年１２月１８日",
+        u"会議の資料を送ります。",
+        u"よろしくお願いいたします。",
+        u"ﾃｽﾄﾃﾞｰﾀ",
+        u"ファイルを保存しました",
+        u"「こんにちは」と言った。",
+        u"（株）山田商事",
+        u"第３章　文字コードについて",
+        u"Shift_JIS ",
+        u"version 1.2.3 ",
+        u"http://example.jp/ ",
+        u"①②③",
+        u"≒≡∫",
+        u"漢字かな交じり文",
+        u"、",
+        u"。",
+        u"・",
+        u"ABC-123 ",
     };
     return lines_of_pieces(pieces, target_units, 932);
 }

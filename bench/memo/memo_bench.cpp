@@ -74,9 +74,8 @@ private:
     std::uint32_t state_ = 12345;
 };
 
-const std::u16string kKanji =
-    u"日本語文字列表示編集保存読込画面行末端中央速度試験東京大阪名古屋京都神戸福岡札幌仙台"
-    u"新旧上下左右前後内外高低長短早遅明暗白黒赤青黄緑春夏秋冬朝昼夜今昔年月日時分秒週間";
+const std::u16string kKanji = u"日本語文字列表示編集保存読込画面行末端中央速度試験東京大阪名古屋京都神戸福岡札幌仙台"
+                              u"新旧上下左右前後内外高低長短早遅明暗白黒赤青黄緑春夏秋冬朝昼夜今昔年月日時分秒週間";
 
 // Japanese prose: kana and kanji with now and then a few ASCII characters, appended.
 void appendJapanese(std::u16string& text, Random& random, std::size_t characters)
@@ -219,10 +218,7 @@ struct Ours : Editor {
 struct Plain : Editor {
     QPlainTextEdit edit;
     QAbstractScrollArea* widget() override { return &edit; }
-    void setText(std::u16string text) override
-    {
-        edit.setPlainText(porlak::to_qstring(text));
-    }
+    void setText(std::u16string text) override { edit.setPlainText(porlak::to_qstring(text)); }
     void setStyle(TScrollStyle style) override
     {
         edit.setHorizontalScrollBarPolicy(shows_horizontal_bar(style) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -318,8 +314,7 @@ void loadTimed(Editor& editor, const fs::path& file, TScrollStyle style)
 // redo of those Enters; caret moves, selection, scroll steps.
 void editingSuite(Editor& editor, int presses)
 {
-    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier, kShift = Qt::ShiftModifier,
-                                    kControl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier, kShift = Qt::ShiftModifier, kControl = Qt::ControlModifier;
     editor.placeCaret(0);
     editor.paint();
     report("key_ms", pressesP99(editor, presses, Qt::Key_A, kNone, QStringLiteral("a")));
@@ -328,17 +323,26 @@ void editingSuite(Editor& editor, int presses)
     report("undo_ms", pressesP99(editor, presses, Qt::Key_Z, kControl));
     report("redo_ms", pressesP99(editor, presses, Qt::Key_Z, kControl | kShift));
     editor.placeCaret(0);
-    report("move_ms", scriptP99(editor, {{Qt::Key_Right, kNone, 10}, {Qt::Key_Down, kNone, 10},
-                                        {Qt::Key_PageDown, kNone, 5}, {Qt::Key_End, kNone, 1},
-                                        {Qt::Key_Home, kNone, 1}, {Qt::Key_Left, kNone, 5},
-                                        {Qt::Key_PageUp, kNone, 5}, {Qt::Key_Up, kNone, 5},
-                                        {Qt::Key_End, kControl, 1}, {Qt::Key_Home, kControl, 1},
-                                        {Qt::Key_Right, kControl, 5}}));
+    report("move_ms", scriptP99(editor, {{Qt::Key_Right, kNone, 10},
+                                         {Qt::Key_Down, kNone, 10},
+                                         {Qt::Key_PageDown, kNone, 5},
+                                         {Qt::Key_End, kNone, 1},
+                                         {Qt::Key_Home, kNone, 1},
+                                         {Qt::Key_Left, kNone, 5},
+                                         {Qt::Key_PageUp, kNone, 5},
+                                         {Qt::Key_Up, kNone, 5},
+                                         {Qt::Key_End, kControl, 1},
+                                         {Qt::Key_Home, kControl, 1},
+                                         {Qt::Key_Right, kControl, 5}}));
     editor.placeCaret(0);
-    report("select_ms", scriptP99(editor, {{Qt::Key_Right, kShift, 10}, {Qt::Key_Down, kShift, 10},
-                                          {Qt::Key_PageDown, kShift, 5}, {Qt::Key_End, kShift, 1},
-                                          {Qt::Key_Home, kShift, 1}, {Qt::Key_End, kControl | kShift, 1},
-                                          {Qt::Key_Up, kShift, 5}, {Qt::Key_Home, kControl | kShift, 1}}));
+    report("select_ms", scriptP99(editor, {{Qt::Key_Right, kShift, 10},
+                                           {Qt::Key_Down, kShift, 10},
+                                           {Qt::Key_PageDown, kShift, 5},
+                                           {Qt::Key_End, kShift, 1},
+                                           {Qt::Key_Home, kShift, 1},
+                                           {Qt::Key_End, kControl | kShift, 1},
+                                           {Qt::Key_Up, kShift, 5},
+                                           {Qt::Key_Home, kControl | kShift, 1}}));
     std::vector<double> samples;
     for (QScrollBar* bar : {editor.widget()->verticalScrollBar(), editor.widget()->horizontalScrollBar()}) {
         if (bar->maximum() == 0)
@@ -501,7 +505,8 @@ int child(const std::string& name, const std::string& editor_name, const fs::pat
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"),
+                               {QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho")});
     if (name == "decode") {
         runDecode(file);
         return 0;
@@ -702,25 +707,27 @@ int main(int argc, char** argv)
               figure(plain, "switch_ms", "%.1f", limit), ratio(value(plain, "switch_ms"), value(ours, "switch_ms")),
               "ours <= 100");
     }
-    for (auto [name, what] : {std::pair{"long_nowrap", "1 MB lines, no wrap"}, std::pair{"long_wrap", "1 MB lines, wrap"}}) {
+    for (auto [name, what] :
+         {std::pair{"long_nowrap", "1 MB lines, no wrap"}, std::pair{"long_wrap", "1 MB lines, wrap"}}) {
         if (!results.count(name))
             continue;
         auto& [ours, plain] = results[name];
-        for (auto [figure_name, label] : {std::pair{"load_paint_s", "load + first paint, s"},
-                                          std::pair{"key_end_ms", "key at the end, p99 ms"},
-                                          std::pair{"key_middle_ms", "key in the middle, p99 ms"}}) {
+        for (auto [figure_name, label] :
+             {std::pair{"load_paint_s", "load + first paint, s"}, std::pair{"key_end_ms", "key at the end, p99 ms"},
+              std::pair{"key_middle_ms", "key in the middle, p99 ms"}}) {
             std::string row = std::string(what) + ": " + label;
             print(row.c_str(), figure(ours, figure_name, figure_name[0] == 'l' ? "%.3f" : "%.2f", limit),
                   figure(plain, figure_name, figure_name[0] == 'l' ? "%.3f" : "%.2f", limit),
-                  ratio(value(plain, figure_name), value(ours, figure_name)), figure_name[0] == 'l' ? "" : "ours <= 16");
+                  ratio(value(plain, figure_name), value(ours, figure_name)),
+                  figure_name[0] == 'l' ? "" : "ours <= 16");
         }
     }
 
     // The shapes that froze the first memo: every step at most 16 ms (99th percentile).
-    const char* columns[] = {"load_paint_s", "key_ms", "enter_ms", "undo_ms", "redo_ms", "move_ms", "select_ms",
-                             "scroll_ms"};
-    std::printf("\n%-36s %-6s %9s %9s %9s %9s %9s %9s %9s %9s\n", "p99 ms per step (goal <= 16)", "", "load s",
-                "key", "Enter", "undo", "redo", "move", "select", "scroll");
+    const char* columns[] = {"load_paint_s", "key_ms",  "enter_ms",  "undo_ms",
+                             "redo_ms",      "move_ms", "select_ms", "scroll_ms"};
+    std::printf("\n%-36s %-6s %9s %9s %9s %9s %9s %9s %9s %9s\n", "p99 ms per step (goal <= 16)", "", "load s", "key",
+                "Enter", "undo", "redo", "move", "select", "scroll");
     for (const Case& c : kCases) {
         if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name).rfind("long_", 0) == 0)
             continue;

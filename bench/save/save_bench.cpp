@@ -59,8 +59,8 @@ int main(int argc, char** argv)
     const std::string new_bytes(size + 4096, 'n');
     const fs::path file = folder / "a.txt";
 
-    const double baseline = best_seconds([&] { fs::remove(folder / "fresh.txt"); },
-                                         [&] { put(folder / "fresh.txt", new_bytes); });
+    const double baseline =
+        best_seconds([&] { fs::remove(folder / "fresh.txt"); }, [&] { put(folder / "fresh.txt", new_bytes); });
     const double renamed = best_seconds([&] { put(file, old_bytes); }, [&] { save(file, new_bytes); });
     const double with_attributes = best_seconds(
         [&] {

@@ -2,8 +2,8 @@
 // texts as large as the memo takes: Japanese prose, and ASCII with the odd mark.
 #include "best_time.h"
 #include "codec/cp932.h"
-#include "generated_text.h"
 #include "codec/round_trip.h"
+#include "generated_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +38,16 @@ void measure(const char* name, const std::u16string& text)
 int main()
 {
     // About 256 MiB of bytes each, the most the memo takes.
-    const std::u16string prose[] = {u"吾輩は猫である。", u"名前はまだ無い。", u"東京都千代田区",
-                                    u"２０２６年１２月１８日", u"「こんにちは」と言った。", u"ﾃｽﾄﾃﾞｰﾀ",
-                                    u"（株）山田商事", u"①②③", u"ABC-123 ", u"、"};
+    const std::u16string prose[] = {u"吾輩は猫である。",
+                                    u"名前はまだ無い。",
+                                    u"東京都千代田区",
+                                    u"２０２６年１２月１８日",
+                                    u"「こんにちは」と言った。",
+                                    u"ﾃｽﾄﾃﾞｰﾀ",
+                                    u"（株）山田商事",
+                                    u"①②③",
+                                    u"ABC-123 ",
+                                    u"、"};
     measure("Japanese prose", lines_of_pieces(prose, std::size_t(136) << 20, 256));
     // U+FFFD with VS129: the byte 0x80, which is no character.
     const std::u16string code[] = {u"int main(void) ", u"{ return 0; } ", u"// comment ", u"path/to/file.txt ",

@@ -26,7 +26,12 @@ std::u16string generate_text(std::size_t target_bytes)
     const std::string pieces[] = {
         "\x8C\xE1\x94\x79\x82\xCD\x94\x4C\x82\xC5\x82\xA0\x82\xE9\x81\x42",  // 吾輩は猫である。
         "\x96\xBC\x91\x4F\x82\xCD\x82\xDC\x82\xBE\x96\xB3\x82\xA2\x81\x42",  // 名前はまだ無い。
-        "Shift_JIS ", "\x87\x40\x87\x41", "\x87\x90", "\xED\x40", "\x80", "\r\n",
+        "Shift_JIS ",
+        "\x87\x40\x87\x41",
+        "\x87\x90",
+        "\xED\x40",
+        "\x80",
+        "\r\n",
     };
     std::mt19937 random(15);
     std::discrete_distribution<std::size_t> piece({30, 30, 10, 5, 1, 1, 1, 8});
@@ -50,8 +55,9 @@ int main()
     shown.reset(text.size());
     std::size_t characters = 0;
     double build = seconds_of([&] { characters = shown.size(); });
-    std::printf("build the index:   %8.3f s   std::count over the text %8.3f s   ratio %.1f  (%zu characters, %zu lines)\n",
-                build, scan, build / scan, characters, breaks);
+    std::printf(
+        "build the index:   %8.3f s   std::count over the text %8.3f s   ratio %.1f  (%zu characters, %zu lines)\n",
+        build, scan, build / scan, characters, breaks);
 
     std::mt19937 random(10);
     constexpr int kQuestions = 2000;
@@ -76,8 +82,8 @@ int main()
         for (int i = 0; i < kEdits; ++i)
             shown.replaced(random() % text.size(), 1, 1);
     });
-    std::printf("an edit's recount: %8.1f us   reading one block        %8.1f us   ratio %.1f\n",
-                1e6 * edit / kEdits, 1e6 * read / kQuestions, (edit / kEdits) / (read / kQuestions));
+    std::printf("an edit's recount: %8.1f us   reading one block        %8.1f us   ratio %.1f\n", 1e6 * edit / kEdits,
+                1e6 * read / kQuestions, (edit / kEdits) / (read / kQuestions));
     sink += shown.size() == characters;
     return sink == 0;
 }

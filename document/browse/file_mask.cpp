@@ -14,7 +14,8 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || fold_ascii_case(pattern[p]) == fold_ascii_case(name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || fold_ascii_case(pattern[p]) == fold_ascii_case(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {

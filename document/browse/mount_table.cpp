@@ -14,29 +14,30 @@ namespace {
 
 // File systems reached over a network, including FUSE clients of network storage.
 constexpr std::array kNetworkTypes = {
-    std::string_view("9p"),         std::string_view("afs"),        std::string_view("ceph"),
-    std::string_view("cifs"),       std::string_view("davfs"),      std::string_view("glusterfs"),
-    std::string_view("lustre"),     std::string_view("nfs"),        std::string_view("nfs4"),
-    std::string_view("smb3"),       std::string_view("smbfs"),      std::string_view("virtiofs"),
+    std::string_view("9p"),          std::string_view("afs"),       std::string_view("ceph"),
+    std::string_view("cifs"),        std::string_view("davfs"),     std::string_view("glusterfs"),
+    std::string_view("lustre"),      std::string_view("nfs"),       std::string_view("nfs4"),
+    std::string_view("smb3"),        std::string_view("smbfs"),     std::string_view("virtiofs"),
     std::string_view("fuse.rclone"), std::string_view("fuse.s3fs"), std::string_view("fuse.sshfs"),
 };
 
 // File systems of storage pools, whose source names a dataset or subvolume rather
 // than a device.
 constexpr std::array kPoolTypes = {
-    std::string_view("bcachefs"), std::string_view("btrfs"), std::string_view("zfs"),
+    std::string_view("bcachefs"),
+    std::string_view("btrfs"),
+    std::string_view("zfs"),
 };
 
 constexpr std::array kOpticalTypes = {std::string_view("iso9660"), std::string_view("udf")};
 
 // Folders whose mounts, and the mounts below them, are the system's business.
 constexpr std::array kSystemTrees = {
-    std::string_view("/bin"),  std::string_view("/boot"),  std::string_view("/dev"),
-    std::string_view("/efi"),  std::string_view("/etc"),   std::string_view("/lib"),
-    std::string_view("/lib32"), std::string_view("/lib64"), std::string_view("/libx32"),
-    std::string_view("/nix"),  std::string_view("/proc"),  std::string_view("/run"),
-    std::string_view("/sbin"), std::string_view("/snap"),  std::string_view("/sys"),
-    std::string_view("/usr"),  std::string_view("/var"),
+    std::string_view("/bin"),    std::string_view("/boot"), std::string_view("/dev"),   std::string_view("/efi"),
+    std::string_view("/etc"),    std::string_view("/lib"),  std::string_view("/lib32"), std::string_view("/lib64"),
+    std::string_view("/libx32"), std::string_view("/nix"),  std::string_view("/proc"),  std::string_view("/run"),
+    std::string_view("/sbin"),   std::string_view("/snap"), std::string_view("/sys"),   std::string_view("/usr"),
+    std::string_view("/var"),
 };
 
 // Folders that are often file systems of their own but are no place to browse to;
@@ -52,17 +53,20 @@ bool contains(const List& list, std::string_view value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
+bool is_octal(char c)
+{
+    return c >= '0' && c <= '7';
+}
 
 std::string unescape(std::string_view field)
 {
     std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && is_octal(field[i + 1]) &&
-            is_octal(field[i + 2]) && is_octal(field[i + 3])) {
-            out.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                            (field[i + 3] - '0')));
+        if (field[i] == '\\' && i + 3 < field.size() && is_octal(field[i + 1]) && is_octal(field[i + 2]) &&
+            is_octal(field[i + 3])) {
+            out.push_back(
+                static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
             i += 3;
         } else {
             out.push_back(field[i]);
@@ -90,8 +94,7 @@ std::vector<std::string_view> split_fields(std::string_view line)
 bool under(std::string_view path, std::string_view area)
 {
     return path == area ||
-           (path.size() > area.size() && path.substr(0, area.size()) == area &&
-            path[area.size()] == '/');
+           (path.size() > area.size() && path.substr(0, area.size()) == area && path[area.size()] == '/');
 }
 
 // Below a user's folder in /run/media, such as /run/media/alice/STICK.
@@ -121,8 +124,7 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text)
         const auto dash = std::find(fields.begin() + 6, fields.end(), std::string_view("-"));
         if (dash == fields.end() || std::distance(dash, fields.end()) < 3)
             continue;
-        entries.push_back(
-            MountEntry{unescape(fields[4]), std::string(dash[1]), unescape(dash[2])});
+        entries.push_back(MountEntry{unescape(fields[4]), std::string(dash[1]), unescape(dash[2])});
     }
     return entries;
 }
@@ -229,8 +231,7 @@ Result<std::string> MountTable::read() const
     }
 }
 
-std::size_t mount_holding(const std::vector<std::filesystem::path>& drives,
-                          const std::filesystem::path& folder)
+std::size_t mount_holding(const std::vector<std::filesystem::path>& drives, const std::filesystem::path& folder)
 {
     std::size_t best = drives.size();
     std::size_t best_depth = 0;

@@ -80,7 +80,6 @@ private:
 // The index of the folder among the drives' folders that holds the absolute folder:
 // the longest one that is a leading part of it. The root, when it is in the list,
 // holds everything; drives.size() when none does.
-std::size_t mount_holding(const std::vector<std::filesystem::path>& drives,
-                          const std::filesystem::path& folder);
+std::size_t mount_holding(const std::vector<std::filesystem::path>& drives, const std::filesystem::path& folder);
 
 }  // namespace porlak

@@ -69,7 +69,8 @@ PORLAK_AVX2_INLINE __m128i shuffle(__m128i v, const Shuffles& table, unsigned ma
 
 PORLAK_AVX2_INLINE std::uint64_t bits_of(__m256i low, __m256i high)
 {
-    return std::uint64_t(unsigned(_mm256_movemask_epi8(low))) | std::uint64_t(unsigned(_mm256_movemask_epi8(high))) << 32;
+    return std::uint64_t(unsigned(_mm256_movemask_epi8(low))) | std::uint64_t(unsigned(_mm256_movemask_epi8(high)))
+                                                                    << 32;
 }
 
 // Bytes in the range as 0xFF: moved so that its first is the lowest signed byte.
@@ -189,8 +190,8 @@ PORLAK_AVX2 void encode_avx2(const char16_t*& u_ref, const char16_t* end, char*&
     while (end - u >= 16) {
         __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
         // ASCII is what fits in 7 bits; CR is left to the general step, LF becomes CR LF here.
-        __m256i ascii16 = _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(short(0xFF80))),
-                                             _mm256_setzero_si256());
+        __m256i ascii16 =
+            _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(short(0xFF80))), _mm256_setzero_si256());
         __m128i ascii = _mm_packs_epi16(_mm256_castsi256_si128(ascii16), _mm256_extracti128_si256(ascii16, 1));
         __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(units), _mm256_extracti128_si256(units, 1));
         __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));

@@ -22,7 +22,8 @@ void encode_sse2(const char16_t*& u_ref, const char16_t* end, char*& o_ref, cons
         __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), _mm_setzero_si128()),
                                         _mm_cmpeq_epi16(_mm_and_si128(b, high), _mm_setzero_si128()));
         __m128i bytes = _mm_packus_epi16(a, b);
-        __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        __m128i breaks =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
         if (_mm_movemask_epi8(_mm_andnot_si128(breaks, ascii)) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
             u += kEncodeBlock;

@@ -43,7 +43,7 @@ Unit kind(std::u16string_view w, std::size_t k)
         return k > 0 && w[k - 1] == cp932::kMarkCharacter ? Unit::Hidden : Unit::Start;
     if (u < kFirstLowSurrogate)  // a high surrogate
         return u == cp932::kSelectorHigh && k > 0 && k + 1 < w.size() && hides(w[k - 1], w[k + 1]) ? Unit::Hidden
-                                                                                                     : Unit::Start;
+                                                                                                   : Unit::Start;
     if (k == 0 || w[k - 1] < kFirstSurrogate || w[k - 1] >= kFirstLowSurrogate)
         return Unit::Start;  // a lone low half
     return w[k - 1] == cp932::kSelectorHigh && k >= 2 && hides(w[k - 2], u) ? Unit::Hidden : Unit::Rest;
@@ -92,7 +92,8 @@ struct ShownText::Piece {
     }
 };
 
-ShownText::ShownText(Reader reader, std::size_t block) : reader_(std::move(reader)), block_(std::max<std::size_t>(block, 1))
+ShownText::ShownText(Reader reader, std::size_t block)
+    : reader_(std::move(reader)), block_(std::max<std::size_t>(block, 1))
 {
 }
 

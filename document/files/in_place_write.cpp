@@ -1,16 +1,16 @@
 #include "files/in_place_write.h"
 
-#include "files/backup_file.h"
 #include "codec/file_name_text.h"
-#include "files/file_writes.h"
 #include "codec/utf8.h"
+#include "files/backup_file.h"
+#include "files/file_writes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <tuple>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace porlak {
@@ -38,14 +38,12 @@ void give_back_reserved(int fd, off_t old_size)
 
 }  // namespace
 
-Status write_in_place(const fs::path& path, const fs::path& file, int fd, const struct stat& st,
-                      std::string_view bytes)
+Status write_in_place(const fs::path& path, const fs::path& file, int fd, const struct stat& st, std::string_view bytes)
 {
     const off_t old_size = st.st_size;
     const off_t new_size = off_t(bytes.size());
     struct rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        rlim_t(new_size) > limit.rlim_cur)
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(new_size) > limit.rlim_cur)
         return system_failure(path, EFBIG);
     // The backup needs the old bytes.
     if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR)

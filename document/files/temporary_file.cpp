@@ -77,8 +77,7 @@ int TemporaryFile::create(const std::filesystem::path& folder)
         return errno;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string candidate = random_name();
-        fd_ = FileDescriptor(
-            ::openat(folder_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        fd_ = FileDescriptor(::openat(folder_.get(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (fd_.valid()) {
             name_ = std::move(candidate);
             return 0;

@@ -21,8 +21,8 @@ std::vector<Path> vector_paths()
     return paths;
 }
 
-#define SKIP_WITHOUT_VECTOR_PATHS()                                            \
-    if (vector_paths().empty())                                                \
+#define SKIP_WITHOUT_VECTOR_PATHS()                                                                                    \
+    if (vector_paths().empty())                                                                                        \
     GTEST_SKIP() << "this processor runs the portable loop only"
 
 template <typename String>
@@ -31,8 +31,8 @@ std::string first_difference(const String& got, const String& expected)
     std::size_t i = 0;
     while (i < got.size() && i < expected.size() && got[i] == expected[i])
         ++i;
-    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) + ", first difference at " +
-           std::to_string(i);
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(expected.size()) +
+           ", first difference at " + std::to_string(i);
 }
 
 // Decodes with every path, and encodes what comes out with every path, against the
@@ -61,8 +61,8 @@ void expect_same_encoding(std::u16string_view text, const std::string& what)
         ASSERT_EQ(result.index(), reference.index()) << path_name(path) << " encoding " << what;
         if (const auto* bytes = std::get_if<std::string>(&result)) {
             const std::string& expected = std::get<std::string>(reference);
-            EXPECT_TRUE(*bytes == expected) << path_name(path) << " encoding " << what << ": "
-                                            << first_difference(*bytes, expected);
+            EXPECT_TRUE(*bytes == expected)
+                << path_name(path) << " encoding " << what << ": " << first_difference(*bytes, expected);
         } else {
             EXPECT_EQ(std::get<EncodeError>(result).character, std::get<EncodeError>(reference).character) << what;
             EXPECT_EQ(std::get<EncodeError>(result).line, std::get<EncodeError>(reference).line) << what;
@@ -118,8 +118,9 @@ TEST(Cp932Paths, SlowCharactersAndLineBreaksAtWindowEdges)
 {
     SKIP_WITHOUT_VECTOR_PATHS();
     const std::string pieces[] = {
-        "\r\n", "\r", "\n", "\r\r\n", "\n\r", "\x82\r\n", "\x82\n", "\x82\r", "\x82 ", "\xFF", "\x80", "\xA0",
-        "\xFD", "\x87\x90", "\x85\x40", "\xEE\xF9", "\xFA\x54", std::string("\0", 1), "\xB1\xDF", "\x82\xA0",
+        "\r\n",     "\r",       "\n",   "\r\r\n", "\n\r",     "\x82\r\n", "\x82\n",   "\x82\r",   "\x82 ",
+        "\xFF",     "\x80",     "\xA0", "\xFD",   "\x87\x90", "\x85\x40", "\xEE\xF9", "\xFA\x54", std::string("\0", 1),
+        "\xB1\xDF", "\x82\xA0",
     };
     const std::string backgrounds[] = {std::string(200, 'a'), [] {
                                            std::string s;
@@ -157,8 +158,8 @@ TEST(Cp932Paths, DecodeRandomTexts)
             if (mix == 2) {
                 bytes += char(byte(random));
             } else if (mix == 3) {
-                const char interesting[] = {'\r', '\n', '\0', '\x81', '\x9F', '\xE0', '\xFC', '\x80', '\xA0', '\xFD',
-                                            '\xFF', '\x40', '\x7F', 'a'};
+                const char interesting[] = {'\r',   '\n',   '\0',   '\x81', '\x9F', '\xE0', '\xFC',
+                                            '\x80', '\xA0', '\xFD', '\xFF', '\x40', '\x7F', 'a'};
                 bytes += interesting[byte(random) % sizeof interesting];
             } else if (k < (mix == 0 ? 7 : 3)) {
                 bytes += char(ascii(random));
@@ -181,10 +182,12 @@ TEST(Cp932Paths, EncodeEveryCharacterAtEveryAlignment)
     SKIP_WITHOUT_VECTOR_PATHS();
     std::u16string characters;
     for (char32_t c = 0; c < 0x10000; ++c)
-        if (c != '\r' && !is_surrogate(c) && std::holds_alternative<std::string>(encode(std::u16string(1, char16_t(c)), Path::portable)))
+        if (c != '\r' && !is_surrogate(c) &&
+            std::holds_alternative<std::string>(encode(std::u16string(1, char16_t(c)), Path::portable)))
             characters += char16_t(c);
     for (std::size_t shift = 0; shift < 32; ++shift) {
-        expect_same_encoding(std::u16string(shift, u'a') + characters, "every character after " + std::to_string(shift));
+        expect_same_encoding(std::u16string(shift, u'a') + characters,
+                             "every character after " + std::to_string(shift));
         expect_same_encoding(std::u16string(shift, u'\n') + characters + u"\u00E9", "every character, then é");
     }
 }
@@ -195,9 +198,25 @@ TEST(Cp932Paths, EncodeRandomTexts)
 {
     SKIP_WITHOUT_VECTOR_PATHS();
     const std::u16string tokens[] = {
-        u"a",      u"text ", u"\n",           u"\r\n",     u"\r",       u"漢字",     u"ｱ",       u"\u3042\u3044",
-        u"\uFFFD\uFE00", u"\uFFFD\U000E0100", u"\uFFFD", u"\u2252\U000E01EF", u"\uFFE2\U000E01EE", u"\u00E9",
-        u"\U0001F600", std::u16string(1, char16_t(0xD800)), std::u16string(1, u'\0'), u"\uFE0F", u"\u301C\u00A5",
+        u"a",
+        u"text ",
+        u"\n",
+        u"\r\n",
+        u"\r",
+        u"漢字",
+        u"ｱ",
+        u"\u3042\u3044",
+        u"\uFFFD\uFE00",
+        u"\uFFFD\U000E0100",
+        u"\uFFFD",
+        u"\u2252\U000E01EF",
+        u"\uFFE2\U000E01EE",
+        u"\u00E9",
+        u"\U0001F600",
+        std::u16string(1, char16_t(0xD800)),
+        std::u16string(1, u'\0'),
+        u"\uFE0F",
+        u"\u301C\u00A5",
     };
     std::mt19937 random(1932);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(tokens) - 1), length(0, 120), common(0, 7);
@@ -227,7 +246,8 @@ TEST(Cp932Paths, BigTextsComeOutTheSameWithPagesWarmedAhead)
             EXPECT_TRUE(warmed == decode(*bytes, path, Pages::as_written)) << path_name(path);
             auto encoded = encode(warmed, path, Pages::warmed_ahead);
             ASSERT_TRUE(std::holds_alternative<std::string>(encoded)) << path_name(path);
-            EXPECT_TRUE(std::get<std::string>(encoded) == std::get<std::string>(encode(warmed, path, Pages::as_written)))
+            EXPECT_TRUE(std::get<std::string>(encoded) ==
+                        std::get<std::string>(encode(warmed, path, Pages::as_written)))
                 << path_name(path);
             EXPECT_TRUE(std::get<std::string>(encoded) == normalise_line_breaks(*bytes)) << path_name(path);
         }

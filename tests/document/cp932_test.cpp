@@ -204,7 +204,8 @@ TEST(Cp932, TrapsDecodeToTheirOwnCarriers)
         {"IBM extension is preferred to NEC-selected", "\xFA\x5C\xED\x40",
          u"\u7E8A" + with_selector(0x7E8A, kDuplicateSelectors[0])},
         {"controls and NUL stay", std::string("\0\x1A\x1C\x7F\t", 5), std::u16string(u"\0\x1A\x1C\x7F\t", 5)},
-        {"invalid single bytes", "\x80\xA0\xFD\xFE\xFF", mark(0x80) + mark(0xA0) + mark(0xFD) + mark(0xFE) + mark(0xFF)},
+        {"invalid single bytes", "\x80\xA0\xFD\xFE\xFF",
+         mark(0x80) + mark(0xA0) + mark(0xFD) + mark(0xFE) + mark(0xFF)},
         {"lead byte at the end", "a\x82", u"a" + mark(0x82)},
         {"lead byte before CR LF keeps the CR", "\x82\r\n", mark(0x82) + mark('\r') + u"\n"},
         {"lead byte before a space", "\x82 ", mark(0x82) + u" "},
@@ -256,9 +257,8 @@ TEST(Cp932, TextFromOtherSystemsEncodesAsTheCLibraryDoes)
 TEST(Cp932, RoundTripsRandomBytes)
 {
     std::mt19937 random(20261218);
-    const unsigned char interesting[] = {0x0D, 0x0A, 0x00, 0x81, 0x82, 0x87, 0x9F, 0xE0, 0xED, 0xEE,
-                                         0xF0, 0xFA, 0xFC, 0x40, 0x7E, 0x7F, 0x80, 0xA0, 0xA1, 0xDF,
-                                         0xFD, 0xFF, 0x5C, 0x60, 0x90, 0xF9};
+    const unsigned char interesting[] = {0x0D, 0x0A, 0x00, 0x81, 0x82, 0x87, 0x9F, 0xE0, 0xED, 0xEE, 0xF0, 0xFA, 0xFC,
+                                         0x40, 0x7E, 0x7F, 0x80, 0xA0, 0xA1, 0xDF, 0xFD, 0xFF, 0x5C, 0x60, 0x90, 0xF9};
     std::uniform_int_distribution<int> length(0, 12), pick(0, 99), any(0, 255),
         which(0, int(std::size(interesting)) - 1);
     std::string bytes;

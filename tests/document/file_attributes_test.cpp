@@ -23,11 +23,11 @@ namespace porlak {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
 using testing::entry_count;
 using testing::read_bytes;
-using testing::write_bytes;
 using testing::reason;
+using testing::TempFolder;
+using testing::write_bytes;
 
 // What a shell command prints; it must succeed.
 std::string output_of(const std::string& command)
@@ -59,14 +59,14 @@ std::string attributes_of(const fs::path& file)
 
 ino_t inode_of(const fs::path& file)
 {
-    struct stat st{};
+    struct stat st {};
     ::stat(file.c_str(), &st);
     return st.st_ino;
 }
 
 mode_t mode_of(const fs::path& file)
 {
-    struct stat st{};
+    struct stat st {};
     ::stat(file.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -147,19 +147,22 @@ TEST_F(Attributes, WhatCantBeCopiedMakesTheSaveWriteInPlace)
         // With the refusal of the file system injected: this kernel's file systems
         // take user attributes wherever they list them.
         {"the file system refuses the attribute", false, tag, {{SYS_fsetxattr, ENOTSUP}}},
-        {"the file system refuses the access list", false,
+        {"the file system refuses the access list",
+         false,
          [](const fs::path& file) { ASSERT_TRUE(run("setfacl -m u:daemon:rw '" + file.native() + "'")); },
          {{SYS_fsetxattr, EOPNOTSUPP}}},
     };
     if (::geteuid() == 0) {
         // Only a privileged user may set a security attribute.
-        cases.push_back({"a security label the user may not set", true,
+        cases.push_back({"a security label the user may not set",
+                         true,
                          [](const fs::path& file) {
                              ASSERT_TRUE(run("setfattr -n security.porlak -v label '" + file.native() + "'"));
                          },
                          {}});
         // The user may write the file but can't give a new one its owner.
-        cases.push_back({"an owner the user can't give", true,
+        cases.push_back({"an owner the user can't give",
+                         true,
                          [](const fs::path& file) {
                              ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
                              ASSERT_EQ(::chmod(file.c_str(), 0666), 0);

@@ -25,12 +25,7 @@ using testing::write_bytes;
 const std::vector<std::string> kOddNames = {
     "\xff\xfe\x80.txt",
     "\x82.txt",  // a Shift-JIS lead byte with no second byte
-    "two\nlines.txt",
-    "cr\r.txt",
-    "-",
-    "--help.txt",
-    "-rf .txt",
-    std::string(NAME_MAX - 4, 'n') + ".txt",
+    "two\nlines.txt",   "cr\r.txt", "-", "--help.txt", "-rf .txt", std::string(NAME_MAX - 4, 'n') + ".txt",
 };
 
 TEST(OddNames, ListLoadAndSaveByTheirBytes)
@@ -123,8 +118,7 @@ TEST_F(DeepPaths, EntriesPastTheLimitAreListedAndFailCleanlyByName)
     const auto too_long = load_memo_text(folder / (long_name + ".txt"));
     ASSERT_FALSE(too_long.ok());
     EXPECT_EQ(too_long.failure().reason, std::strerror(ENAMETOOLONG));
-    EXPECT_EQ(testing::reason(save_memo_text(folder / (long_name + ".txt"), u"lost?")),
-              std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(testing::reason(save_memo_text(folder / (long_name + ".txt"), u"lost?")), std::strerror(ENAMETOOLONG));
     fs::current_path(folder);
     EXPECT_EQ(read_bytes(long_name + ".txt"), "beyond");
     fs::current_path(here);

@@ -36,8 +36,7 @@ TEST_F(FolderListingTest, SortsFilesAndFoldersApartAndLeavesOutTheRest)
 
     const auto listing = list_folder(folder_);
     ASSERT_TRUE(listing.ok()) << listing.failure().reason;
-    EXPECT_EQ(listing.value().files,
-              (std::vector<std::string>{"A.TXT", "b.txt", "c.htm", "link.txt", "\x82\xa0.txt"}));
+    EXPECT_EQ(listing.value().files, (std::vector<std::string>{"A.TXT", "b.txt", "c.htm", "link.txt", "\x82\xa0.txt"}));
     EXPECT_EQ(listing.value().folders, (std::vector<std::string>{"Docs", "link_dir", "sub"}));
 }
 
@@ -73,12 +72,9 @@ TEST(NameOrder, FoldsAsciiCaseThenFallsBackToBytes)
         std::string a, b;
         bool before;
     } cases[] = {
-        {"a.txt", "B.txt", true},
-        {"B.txt", "a.txt", false},
-        {"ab", "abc", true},
-        {"ABC", "abc", true},   // equal without case: byte order decides
-        {"abc", "ABC", false},
-        {"abc", "abc", false},
+        {"a.txt", "B.txt", true}, {"B.txt", "a.txt", false},
+        {"ab", "abc", true},      {"ABC", "abc", true},  // equal without case: byte order decides
+        {"abc", "ABC", false},    {"abc", "abc", false},
         {"z", "\x82\xa0", true},  // bytes above ASCII come after it
         {"_a", "a", true},
     };

@@ -8,8 +8,8 @@
 namespace porlak {
 namespace {
 
-using testing::TempFolder;
 using testing::read_bytes;
+using testing::TempFolder;
 using testing::write_bytes;
 
 // A file loaded and saved without edits comes back byte for byte but for line breaks.
@@ -23,7 +23,8 @@ TEST(MemoText, LoadThenSaveGivesTheBytesBack)
         {"CR\ronly", "CR\r\nonly"},
         {"\r\r\n", "\r\n\r\n"},
         {std::string("\0\x1A\x7F\x80\xA0\xFD\xFE\xFF", 8), std::string("\0\x1A\x7F\x80\xA0\xFD\xFE\xFF", 8)},
-        {"\x81\n\x81\r\n\x85\x40\x87\x90\xED\x40\xFA\x54\xF0\x40\x82", "\x81\n\x81\r\r\n\x85\x40\x87\x90\xED\x40\xFA\x54\xF0\x40\x82"},
+        {"\x81\n\x81\r\n\x85\x40\x87\x90\xED\x40\xFA\x54\xF0\x40\x82",
+         "\x81\n\x81\r\r\n\x85\x40\x87\x90\xED\x40\xFA\x54\xF0\x40\x82"},
     };
     for (const auto& [bytes, saved] : cases) {
         write_bytes(folder / "a.txt", bytes);
@@ -57,8 +58,10 @@ TEST(MemoText, TextThatWouldLoadAsOtherTextFailsBeforeWriting)
         std::string reason;
     };
     const Case cases[] = {
-        {"x\x82", 4, 0, u"abc", "the invalid byte 0x82 on line 1 would join the character \u201Ca\u201D (U+0061) after it"},
-        {"\x82\x20\x4F", 3, 1, u"", "the invalid byte 0x82 on line 1 would join the character \u201CO\u201D (U+004F) after it"},
+        {"x\x82", 4, 0, u"abc",
+         "the invalid byte 0x82 on line 1 would join the character \u201Ca\u201D (U+0061) after it"},
+        {"\x82\x20\x4F", 3, 1, u"",
+         "the invalid byte 0x82 on line 1 would join the character \u201CO\u201D (U+004F) after it"},
         {"ab", 1, 0, u"\uFFFD\uFE00", "U+FFFD U+FE00 on line 1 is no byte porlak read: 0x00 loads as U+0000"},
         {"ab", 1, 0, u"\uFFFD\uFE0F", "U+FFFD U+FE0F on line 1 is no byte porlak read: 0x0F loads as U+000F"},
     };

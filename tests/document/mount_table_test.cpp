@@ -16,28 +16,27 @@ using testing::as_root_in_own_mounts;
 using testing::TempFolder;
 
 // As a desktop machine's /proc/self/mountinfo reads, trimmed.
-constexpr std::string_view kDesktopMounts =
-    "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
-    "23 28 0:22 / /sys rw,relatime shared:7 - sysfs sysfs rw\n"
-    "24 28 0:6 / /dev rw,relatime - devtmpfs devtmpfs rw,size=12331740k\n"
-    "27 24 0:25 / /dev/pts rw,relatime - devpts devpts rw,mode=600\n"
-    "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
-    "32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
-    "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n"
-    "50 28 8:2 / /home rw,relatime shared:30 master:2 - ext4 /dev/sda2 rw\n"
-    "51 28 0:40 / /tmp rw - tmpfs tmpfs rw\n"
-    "52 28 8:17 / /media/user/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
-    "53 28 0:41 / /mnt/share rw - nfs4 server:/export rw\n"
-    "54 28 0:42 / /mnt/remote rw - fuse.sshfs user@host: rw\n"
-    "55 28 0:43 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
-    "56 28 0:44 / /run/media rw - ext4 /dev/sdc1 rw\n"
-    "57 28 7:0 / /snap/core/123 ro - squashfs /dev/loop0 ro\n"
-    "58 28 0:45 / /mnt/c rw - 9p drvfs rw\n"
-    "59 28 8:2 /srv /home rw - ext4 /dev/sda2 rw\n"
-    "60 28 0:46 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
-    "61 28 0:47 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
-    "this line is not a mount\n"
-    "62 28 0:48 / /mnt/broken rw no-dash-here ext4 /dev/sdd1\n";
+constexpr std::string_view kDesktopMounts = "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+                                            "23 28 0:22 / /sys rw,relatime shared:7 - sysfs sysfs rw\n"
+                                            "24 28 0:6 / /dev rw,relatime - devtmpfs devtmpfs rw,size=12331740k\n"
+                                            "27 24 0:25 / /dev/pts rw,relatime - devpts devpts rw,mode=600\n"
+                                            "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+                                            "32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+                                            "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n"
+                                            "50 28 8:2 / /home rw,relatime shared:30 master:2 - ext4 /dev/sda2 rw\n"
+                                            "51 28 0:40 / /tmp rw - tmpfs tmpfs rw\n"
+                                            "52 28 8:17 / /media/user/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
+                                            "53 28 0:41 / /mnt/share rw - nfs4 server:/export rw\n"
+                                            "54 28 0:42 / /mnt/remote rw - fuse.sshfs user@host: rw\n"
+                                            "55 28 0:43 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n"
+                                            "56 28 0:44 / /run/media rw - ext4 /dev/sdc1 rw\n"
+                                            "57 28 7:0 / /snap/core/123 ro - squashfs /dev/loop0 ro\n"
+                                            "58 28 0:45 / /mnt/c rw - 9p drvfs rw\n"
+                                            "59 28 8:2 /srv /home rw - ext4 /dev/sda2 rw\n"
+                                            "60 28 0:46 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+                                            "61 28 0:47 / /proc/sys/fs/binfmt_misc rw - binfmt_misc binfmt_misc rw\n"
+                                            "this line is not a mount\n"
+                                            "62 28 0:48 / /mnt/broken rw no-dash-here ext4 /dev/sdd1\n";
 
 TEST(MountTable, ParsesFieldsAcrossOptionalTagsAndUndoesEscapes)
 {
@@ -72,7 +71,8 @@ TEST(MountTable, HomeAndRootComeWhateverTheTable)
               (std::vector<Drive>{{"/home/alice", "Home", DriveKind::home}, {"/", "File System", DriveKind::root}}));
     // No home folder known, or one that is the root or spelt with a slash at the end.
     EXPECT_EQ(user_drives("", UserAccount{1000, "", ""}), (std::vector<Drive>{{"/", "File System", DriveKind::root}}));
-    EXPECT_EQ(user_drives("", UserAccount{1000, "x", "/"}), (std::vector<Drive>{{"/", "File System", DriveKind::root}}));
+    EXPECT_EQ(user_drives("", UserAccount{1000, "x", "/"}),
+              (std::vector<Drive>{{"/", "File System", DriveKind::root}}));
     EXPECT_EQ(user_drives("", UserAccount{1000, "x", "/home/x/"}).front().folder, fs::path("/home/x"));
 }
 

@@ -1,8 +1,8 @@
 // Saving and loading while the disk, the folder or the file misbehave: the old file is
 // intact after every failure, nothing is left behind, and nothing blocks.
+#include "files/text_file.h"
 #include "line_breaks.h"
 #include "memo_text.h"
-#include "files/text_file.h"
 
 #include "child_process.h"
 #include "failure_reason.h"
@@ -27,11 +27,11 @@ namespace porlak {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
 using testing::entry_count;
 using testing::read_bytes;
-using testing::write_bytes;
 using testing::reason;
+using testing::TempFolder;
+using testing::write_bytes;
 
 std::string pattern(std::size_t size, char seed)
 {
@@ -57,7 +57,8 @@ KillCounts kill_during_saves(const fs::path& file, const std::string& old_bytes,
     write_bytes(file, old_bytes);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(reason(write_file(file, new_bytes)), "");
-    const double save_us = double(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    const double save_us =
+        double(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     double window_us = std::max<double>(200, save_us * 1.5);
     double boundary_us = save_us;
     std::mt19937 random(6);
@@ -140,8 +141,8 @@ struct Change {
 TEST(SaveFaults, FileOrFolderChangedAfterLoading)
 {
     const Change changes[] = {
-        {"folder removed",
-         [](const TempFolder&, const fs::path& file) { fs::remove_all(file.parent_path()); }, std::strerror(ENOENT)},
+        {"folder removed", [](const TempFolder&, const fs::path& file) { fs::remove_all(file.parent_path()); },
+         std::strerror(ENOENT)},
         {"file became a folder",
          [](const TempFolder&, const fs::path& file) {
              fs::remove(file);
@@ -234,11 +235,9 @@ void fill(const fs::path& mount_point)
     const fs::path filler = mount_point / "filler";
     FILE* out = std::fopen(filler.c_str(), "wb");
     const std::string block(4096, 'f');
-    while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
-    }
+    while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {}
     for (std::size_t size = 512; out && size > 0; size /= 2) {
-        while (std::fwrite(block.data(), 1, size, out) == size && std::fflush(out) == 0) {
-        }
+        while (std::fwrite(block.data(), 1, size, out) == size && std::fflush(out) == 0) {}
         std::clearerr(out);
     }
     if (out)
@@ -332,19 +331,25 @@ TEST(SaveFaults, DiskFailsDuringAnInPlaceWrite)
 {
     const DiskFault faults[] = {
         {"quota reached beyond the old end",
-         [](unsigned fd) { return std::vector<testing::SyscallFault>{{SYS_pwrite64, EDQUOT, 0, fd, 3, 3000}}; },
+         [](unsigned fd) {
+             return std::vector<testing::SyscallFault>{{SYS_pwrite64, EDQUOT, 0, fd, 3, 3000}};
+         },
          std::strerror(EDQUOT), false},
         {"I/O error overwriting the old bytes",
-         [](unsigned fd) { return std::vector<testing::SyscallFault>{{SYS_pwrite64, EIO, 0, fd, 3, 0}}; },
+         [](unsigned fd) {
+             return std::vector<testing::SyscallFault>{{SYS_pwrite64, EIO, 0, fd, 3, 0}};
+         },
          std::strerror(EIO), false},
         {"I/O error overwriting, and restoring fails too",
          [](unsigned fd) {
              return std::vector<testing::SyscallFault>{{SYS_pwrite64, EIO, 0, fd, 3, 0},
-                                                        {SYS_copy_file_range, EIO, 2, fd}};
+                                                       {SYS_copy_file_range, EIO, 2, fd}};
          },
          std::string(std::strerror(EIO)) + "; the old text is kept in ", true},
         {"I/O error at every flush of the file",
-         [](unsigned fd) { return std::vector<testing::SyscallFault>{{SYS_fsync, EIO, 0, fd}}; },
+         [](unsigned fd) {
+             return std::vector<testing::SyscallFault>{{SYS_fsync, EIO, 0, fd}};
+         },
          std::string(std::strerror(EIO)) + "; the old text is kept in ", true},
     };
     const std::string old_bytes = pattern(3000, 'a');

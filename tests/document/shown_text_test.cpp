@@ -35,12 +35,14 @@ TEST(ShownText, CarriersShowAsTheirCharacterAlone)
         std::u16string shown;
     };
     const Case cases[] = {
-        {"A\x80" "B", u"A\uFFFDB"},                      // a mark with a selector beyond U+FFFF
-        {"\x81\r", u"\uFFFD\uFFFD"},                     // a lead byte, then CR as a mark (VS14)
+        {"A\x80"
+         "B",
+         u"A\uFFFDB"},                // a mark with a selector beyond U+FFFF
+        {"\x81\r", u"\uFFFD\uFFFD"},  // a lead byte, then CR as a mark (VS14)
         {std::string("\0\x7F", 2), std::u16string(u"\0\x7F", 2)},
-        {"\x87\x90=\x81\xE0", u"\u2252=\u2252"},         // NEC row 13 and JIS X 0208
-        {"\xED\x40\xFA\x5C", u"\u7E8A\u7E8A"},           // NEC-selected IBM against IBM
-        {"\xFA\x4A\x87\x54", u"\u2160\u2160"},           // IBM row 0xFA against NEC row 13
+        {"\x87\x90=\x81\xE0", u"\u2252=\u2252"},              // NEC row 13 and JIS X 0208
+        {"\xED\x40\xFA\x5C", u"\u7E8A\u7E8A"},                // NEC-selected IBM against IBM
+        {"\xFA\x4A\x87\x54", u"\u2160\u2160"},                // IBM row 0xFA against NEC row 13
         {"\xEE\xF9\xFA\x54\x81\xCA", u"\uFFE2\uFFE2\uFFE2"},  // the second other code, VS255
         {"\xFD\xFE\xFF", u"\uFFFD\uFFFD\uFFFD"},
         {"\x82\xA0\r\n\x82\xA2", u"\u3042\n\u3044"},
@@ -57,14 +59,14 @@ TEST(ShownText, CarriersShowAsTheirCharacterAlone)
 TEST(ShownText, OtherSelectorsStay)
 {
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"A\U000E01EF", u"A\U000E01EF"},              // A has no other code
-        {u"\u2252\U000E01EE", u"\u2252\U000E01EE"},    // ≒ has one other code, which VS256 picks
-        {u"\u845B\U000E0100", u"\u845B\U000E0100"},    // an ideographic variation sequence
-        {u"A\uFE00", u"A\uFE00"},                      // a selector after a plain letter
-        {u"\uFFFD", u"\uFFFD"},                        // a mark without its byte
-        {u"\U0001F600", u"\U0001F600"},                // a character beyond U+FFFF
-        {u"\xD800x\xDC00", u"\xD800x\xDC00"},          // lone halves
-        {u"\uFFFD\uFE00\uFE01", u"\uFFFD\uFE01"},      // a second selector after a mark's
+        {u"A\U000E01EF", u"A\U000E01EF"},            // A has no other code
+        {u"\u2252\U000E01EE", u"\u2252\U000E01EE"},  // ≒ has one other code, which VS256 picks
+        {u"\u845B\U000E0100", u"\u845B\U000E0100"},  // an ideographic variation sequence
+        {u"A\uFE00", u"A\uFE00"},                    // a selector after a plain letter
+        {u"\uFFFD", u"\uFFFD"},                      // a mark without its byte
+        {u"\U0001F600", u"\U0001F600"},              // a character beyond U+FFFF
+        {u"\xD800x\xDC00", u"\xD800x\xDC00"},        // lone halves
+        {u"\uFFFD\uFE00\uFE01", u"\uFFFD\uFE01"},    // a second selector after a mark's
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(shown_text(text), shown);
@@ -93,9 +95,21 @@ TEST(ShownText, OffsetsBothWays)
 TEST(ShownText, EditsKeepTheIndexRight)
 {
     const std::u16string pieces[] = {
-        u"a", u"\u65E5", u"\n", u"\uFFFD\uFE00", u"\uFFFD\U000E0170", u"\u2252\U000E01EF",
-        u"\uFFE2\U000E01EE", u"A\U000E01EF", u"\uFFFD", u"\U0001F600", u"\xD800", u"\xDC00",
-        u"\xDB40", u"\xDDEF", u"\uFE00",
+        u"a",
+        u"\u65E5",
+        u"\n",
+        u"\uFFFD\uFE00",
+        u"\uFFFD\U000E0170",
+        u"\u2252\U000E01EF",
+        u"\uFFE2\U000E01EE",
+        u"A\U000E01EF",
+        u"\uFFFD",
+        u"\U0001F600",
+        u"\xD800",
+        u"\xDC00",
+        u"\xDB40",
+        u"\xDDEF",
+        u"\uFE00",
     };
     std::mt19937 random(15);
     auto some_text = [&](int most) {
@@ -109,7 +123,8 @@ TEST(ShownText, EditsKeepTheIndexRight)
         ShownText index = over(text, block);
         for (int step = 0; step < 200; ++step) {
             std::size_t pos = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
-            std::size_t removed = std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(6, text.size() - pos))(random);
+            std::size_t removed =
+                std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(6, text.size() - pos))(random);
             std::u16string inserted = some_text(3);
             text.replace(pos, removed, inserted);
             index.replaced(pos, removed, inserted.size());

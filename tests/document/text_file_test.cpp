@@ -17,11 +17,11 @@ namespace porlak {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
 using testing::entry_count;
 using testing::read_bytes;
-using testing::write_bytes;
 using testing::reason;
+using testing::TempFolder;
+using testing::write_bytes;
 
 TEST(ReadFile, ReadsTheWholeFile)
 {

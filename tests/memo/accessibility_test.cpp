@@ -60,7 +60,10 @@ protected:
     }
     void TearDown() override { QAccessible::installUpdateHandler(previous_); }
 
-    QAccessibleTextInterface* text() const { return QAccessible::queryAccessibleInterface(memo.get())->textInterface(); }
+    QAccessibleTextInterface* text() const
+    {
+        return QAccessible::queryAccessibleInterface(memo.get())->textInterface();
+    }
 
 private:
     QAccessible::UpdateHandler previous_ = nullptr;
@@ -107,7 +110,8 @@ TEST_F(MemoTest, ScreenReadersReadAndSetTextCaretAndSelection)
 TEST_F(MemoTest, ScreenReadersGetTheTextAsItLooks)
 {
     // A, the mark of 0x80, B; then ≒ (0x8790), 纊 (0xED40), Ⅰ (0xFA4A), ￢ (0xFA54).
-    memo->setMemoText(decoded("A\x80" "B\r\n\x87\x90\xED\x40\xFA\x4A\xFA\x54 end"));
+    memo->setMemoText(decoded("A\x80"
+                              "B\r\n\x87\x90\xED\x40\xFA\x4A\xFA\x54 end"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo.get());
     QAccessibleTextInterface* text = accessible->textInterface();
     const QString shown = "A\uFFFDB\n\u2252\u7E8A\u2160\uFFE2 end";
@@ -191,19 +195,20 @@ TEST_F(ToldMemoTest, LoadingTellsTheOldTextGoneTheNewOneInAndTheCaret)
     memo->setMemoText(u"old text");
     keys("End");
     told.clear();
-    memo->setMemoText(decoded("A\x80" "B\x87\x90"));
+    memo->setMemoText(decoded("A\x80"
+                              "B\x87\x90"));
     EXPECT_EQ(told, (QStringList{"removed 0 8", "inserted 0 A\uFFFDB\u2252", "caret 0"}));
     EXPECT_EQ(text()->characterCount(), 4);
 
     // Edits, undo and redo are told in the same characters.
     told.clear();
     keys("End 'k' BS C-z");
-    EXPECT_EQ(told, (QStringList{"caret 4", "inserted 4 k", "caret 5", "removed 4 1", "caret 4", "inserted 4 k",
-                                 "caret 5"}));
+    EXPECT_EQ(told,
+              (QStringList{"caret 4", "inserted 4 k", "caret 5", "removed 4 1", "caret 4", "inserted 4 k", "caret 5"}));
     told.clear();
     keys("C-Home S-Right S-Right Del");
-    EXPECT_EQ(told, (QStringList{"caret 0", "selection 0 1", "caret 1", "selection 0 2", "caret 2",
-                                 "removed 0 2", "caret 0"}));
+    EXPECT_EQ(told, (QStringList{"caret 0", "selection 0 1", "caret 1", "selection 0 2", "caret 2", "removed 0 2",
+                                 "caret 0"}));
 
     told.clear();
     memo->setMemoText(u"");

@@ -13,7 +13,8 @@
 namespace {
 
 // A, the mark of 0x80, B, ≒ of 0x8790, 纊 of 0xED40, ￢ of 0xFA54, and a line break.
-const std::string kCarrierBytes = "A\x80" "B\x87\x90\xED\x40\xFA\x54\r\n";
+const std::string kCarrierBytes = "A\x80"
+                                  "B\x87\x90\xED\x40\xFA\x54\r\n";
 const QString kCarriersAsTheyLook = "A\uFFFDB\u2252\u7E8A\uFFE2\n";
 const QString kExactType = "application/x-porlak-text";
 
@@ -59,7 +60,8 @@ TEST_F(MemoTest, CopiesKeepCarriersForPorlakAndShowThemPlainToOthers)
     other.setFocus();
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
     QApplication::sendEvent(&other, &paste);
-    EXPECT_EQ(encoded(other.memoText()), "A\x80" "B\x87\x90\xED\x40\xFA\x54\r\n");
+    EXPECT_EQ(encoded(other.memoText()), "A\x80"
+                                         "B\x87\x90\xED\x40\xFA\x54\r\n");
 
     keys("C-x C-v C-v");
     EXPECT_EQ(encoded(memo->memoText()), kCarrierBytes + kCarrierBytes);
@@ -164,7 +166,8 @@ TEST_F(MemoTest, PrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt)
     if (!clipboard->supportsSelection())
         GTEST_SKIP() << "this platform has no primary selection";
     // The mark and ≒ of 0x8790 go as they look to others and whole to porlak.
-    memo->setMemoText(porlak::cp932::decode("\x80\x87\x90" "c\n"));
+    memo->setMemoText(porlak::cp932::decode("\x80\x87\x90"
+                                            "c\n"));
     keys("S-Right S-Right");
     EXPECT_EQ(clipboard->text(QClipboard::Selection), "\uFFFD\u2252");
     QSignalSpy edited(memo.get(), &TextMemo::userEdited);
@@ -172,6 +175,7 @@ TEST_F(MemoTest, PrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt)
     QMouseEvent press(QEvent::MouseButtonPress, below, memo->viewport()->mapToGlobal(below), Qt::MiddleButton,
                       Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(memo->viewport(), &press);
-    EXPECT_EQ(encoded(memo->memoText()), "\x80\x87\x90" "c\r\n\x80\x87\x90");
+    EXPECT_EQ(encoded(memo->memoText()), "\x80\x87\x90"
+                                         "c\r\n\x80\x87\x90");
     EXPECT_EQ(edited.count(), 1);
 }

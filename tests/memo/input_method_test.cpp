@@ -1,8 +1,8 @@
 #include "memo_fixture.h"
 
+#include <QImage>
 #include <QInputMethod>
 #include <QInputMethodEvent>
-#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCharFormat>
@@ -131,11 +131,18 @@ void PrintTo(const DrawCase& c, std::ostream* out)
 const DrawCase kDrawCases[] = {
     {"active clause highlighted, the rest underlined",
      {textFormat(0, 2, underline(QTextCharFormat::SingleUnderline)), textFormat(2, 3, clause(kClause, Qt::white))},
-     2, 5, 0, 2},
+     2,
+     5,
+     0,
+     2},
     {"one underline for the whole", {textFormat(0, 5, underline(QTextCharFormat::SingleUnderline))}, 0, 0, 0, 5},
     {"a wavy underline", {textFormat(0, 5, underline(QTextCharFormat::WaveUnderline))}, 0, 0, 0, 5},
-    {"a dashed underline on the second clause", {textFormat(3, 2, underline(QTextCharFormat::DashUnderline))}, 0, 0,
-     3, 5},
+    {"a dashed underline on the second clause",
+     {textFormat(3, 2, underline(QTextCharFormat::DashUnderline))},
+     0,
+     0,
+     3,
+     5},
     {"formats that ask for no underline", {textFormat(0, 5, underline(QTextCharFormat::NoUnderline))}, 0, 0, 0, 0},
     {"no formats at all: underlined whole", {}, 0, 0, 0, 5},
 };
@@ -189,18 +196,18 @@ TEST_P(DrawTable, DrawsTheFormatsTheInputMethodSends)
     for (int i = 0; i < kReading.size(); ++i) {
         SCOPED_TRACE(testing::Message() << c.name << ", character " << i);
         int from = left(i) + 1, to = left(i + 1) - 1;
-        int clause_pixels = count(from, to, 4, bottom,
-                                  [&](int x, int y) { return QColor(composing.pixel(x, y)) == kClause; });
+        int clause_pixels =
+            count(from, to, 4, bottom, [&](int x, int y) { return QColor(composing.pixel(x, y)) == kClause; });
         bool highlighted = i >= c.highlighted_from && i < c.highlighted_to;
         EXPECT_EQ(clause_pixels > (to - from) * line_height / 4, highlighted) << clause_pixels << " clause pixels";
         if (highlighted)
             continue;
-        int changed_below = count(from, to, band, bottom,
-                                  [&](int x, int y) { return composing.pixel(x, y) != typed.pixel(x, y); });
+        int changed_below =
+            count(from, to, band, bottom, [&](int x, int y) { return composing.pixel(x, y) != typed.pixel(x, y); });
         bool underlined = i >= c.underlined_from && i < c.underlined_to;
         EXPECT_EQ(changed_below > 0, underlined) << changed_below << " pixels differ below the characters";
-        int changed_above = count(from, to, 4, band,
-                                  [&](int x, int y) { return composing.pixel(x, y) != typed.pixel(x, y); });
+        int changed_above =
+            count(from, to, 4, band, [&](int x, int y) { return composing.pixel(x, y) != typed.pixel(x, y); });
         EXPECT_EQ(changed_above, 0) << "the characters themselves look typed";
     }
 }
@@ -280,10 +287,9 @@ const QueryCase kQueryCases[] = {
     {"the caret's line", u"first\nsecond line\nthird", 8, 9, u"second line", 3, 2, u"c", u"sec", u"ond line"},
     {"the codec's selectors are left out", u"a\u7E8A\U000E01EF\uFFFD\uFE00b\nx", 1, 7, u"a\u7E8A\uFFFDb", 4, 1,
      u"\u7E8A\uFFFDb", u"a\u7E8A\uFFFDb", u""},
-    {"an anchor on an earlier line is the line's start", u"first\nsecond", 2, 9, u"second", 3, 0, u"rst\nsec",
-     u"sec", u"ond"},
-    {"an anchor on a later line is the line's end", u"first\nsecond", 9, 2, u"first", 2, 5, u"rst\nsec", u"fi",
-     u"rst"},
+    {"an anchor on an earlier line is the line's start", u"first\nsecond", 2, 9, u"second", 3, 0, u"rst\nsec", u"sec",
+     u"ond"},
+    {"an anchor on a later line is the line's end", u"first\nsecond", 9, 2, u"first", 2, 5, u"rst\nsec", u"fi", u"rst"},
     {"a long line is cut around the caret", std::u16string(2000, u'a'), 1000, 1000, std::u16string(1024, u'a'), 512,
      512, u"", std::u16string(512, u'a'), std::u16string(512, u'a')},
     {"the cut never splits a character from its selector", repeated(u"\u7E8A\U000E01EF", 400), 1200, 1200,
@@ -442,13 +448,20 @@ TEST_F(MemoTest, TellsTheInputMethodOfEveryMove)
         std::function<void()> action;
     } steps[] = {
         {"a key", [&] { keys("Down"); }},
-        {"a click", [&] { QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, {30, 30}); }},
+        {"a click",
+         [&] {
+             QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, {30, 30});
+         }},
         {"typing", [&] { keys("'x'"); }},
         {"composing", [&] { send(*memo, kReading, {cursorAt(2)}); }},
         {"the composition's cursor", [&] { send(*memo, kReading, {cursorAt(4)}); }},
         {"a commit", [&] { send(*memo, QString(), {}, kReading); }},
         {"scrolling", [&] { memo->verticalScrollBar()->setValue(40); }},
-        {"a new size", [&] { memo->resize(300, 180); QApplication::processEvents(); }},
+        {"a new size",
+         [&] {
+             memo->resize(300, 180);
+             QApplication::processEvents();
+         }},
         {"a new text", [&] { memo->setMemoText(u"other"); }},
     };
     for (const auto& step : steps) {

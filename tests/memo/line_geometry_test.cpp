@@ -3,8 +3,8 @@
 #include "advance_table.h"
 #include "line_geometry.h"
 #include "text_tree.h"
-#include "wrapped_line.h"
 #include "wrap_rules.h"
+#include "wrapped_line.h"
 
 #include <random>
 
@@ -56,8 +56,9 @@ namespace {
 // Japanese, Latin words, spaces, marks with selectors and surrogate pairs, mixed.
 std::u16string randomText(std::mt19937& random, std::size_t length)
 {
-    static const std::u16string kPieces[] = {u"\u3042", u"\u65E5", u"ab", u"word", u" ", u"   ", u"\u3002",
-                                             u"\u300C", u"\uFFFD\uFE00", u"\uFFFD\U000E0100", u"\U0001F600"};
+    static const std::u16string kPieces[] = {u"\u3042",    u"\u65E5", u"ab",     u"word",         u" ",
+                                             u"   ",       u"\u3002", u"\u300C", u"\uFFFD\uFE00", u"\uFFFD\U000E0100",
+                                             u"\U0001F600"};
     std::u16string text;
     while (text.size() < length)
         text += kPieces[random() % std::size(kPieces)];
@@ -168,8 +169,8 @@ void expectRowsTile(porlak::memo::WrappedLine& rows, const porlak::memo::LineTex
         ASSERT_EQ(row.start, at) << "row " << i;
         ASSERT_TRUE(porlak::memo::isClusterStart(text, row.start));
         ASSERT_EQ(rows.rowAt(row.start, line, measure).index, i);
-        std::vector<std::uint32_t> greedy = wrapLine(std::u16string_view(text).substr(row.start, 256), measure.width,
-                                                     *measure.advances);
+        std::vector<std::uint32_t> greedy =
+            wrapLine(std::u16string_view(text).substr(row.start, 256), measure.width, *measure.advances);
         std::size_t greedy_end = greedy.size() > 1 ? row.start + greedy[1] : text.size();
         if (row.end != greedy_end) {
             ASSERT_LT(row.end, greedy_end) << "row " << i;

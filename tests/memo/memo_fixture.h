@@ -59,16 +59,16 @@ protected:
             Qt::KeyboardModifiers modifiers;
             QString name = token;
             while (name.size() > 2 && name[1] == QLatin1Char('-')) {
-                modifiers |= name[0] == QLatin1Char('S') ? Qt::ShiftModifier
-                           : name[0] == QLatin1Char('C') ? Qt::ControlModifier
-                                                         : Qt::AltModifier;
+                modifiers |= name[0] == QLatin1Char('S')   ? Qt::ShiftModifier
+                             : name[0] == QLatin1Char('C') ? Qt::ControlModifier
+                                                           : Qt::AltModifier;
                 name = name.mid(2);
             }
             static const QHash<QString, Qt::Key> kNames = {
-                {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
-                {"Down", Qt::Key_Down},     {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-                {"PgUp", Qt::Key_PageUp},   {"PgDn", Qt::Key_PageDown}, {"BS", Qt::Key_Backspace},
-                {"Del", Qt::Key_Delete},    {"Enter", Qt::Key_Return},  {"Ins", Qt::Key_Insert},
+                {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
+                {"Down", Qt::Key_Down},   {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+                {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown}, {"BS", Qt::Key_Backspace},
+                {"Del", Qt::Key_Delete},  {"Enter", Qt::Key_Return},  {"Ins", Qt::Key_Insert},
             };
             Qt::Key key = kNames.contains(name) ? kNames.value(name) : Qt::Key(name[0].toUpper().unicode());
             ASSERT_TRUE(kNames.contains(name) || name.size() == 1) << token.toStdString();

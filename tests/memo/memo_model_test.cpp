@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         MotionCase{u"foo bar baz", 0, {{Motion::NextWord, false}, {Motion::NextWord, false}}, u"foo bar |baz"},
         MotionCase{u"foo bar", 7, {{Motion::PrevWord, true}}, u"foo |bar["},
         // A selection collapses to its side without moving further.
-        MotionCase{u"abcd", 1, {{Motion::NextChar, true}, {Motion::NextChar, true}, {Motion::NextChar, false}},
-                   u"abc|d"},
+        MotionCase{
+            u"abcd", 1, {{Motion::NextChar, true}, {Motion::NextChar, true}, {Motion::NextChar, false}}, u"abc|d"},
         MotionCase{u"abcd", 3, {{Motion::PrevChar, true}, {Motion::PrevChar, false}}, u"ab|cd"},
         // Up and down keep to the column the caret came from.
         MotionCase{u"aaaa\na\naaaa", 3, {{Motion::NextLine, false}, {Motion::NextLine, false}}, u"aaaa\na\naaa|a"},

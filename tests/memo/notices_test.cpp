@@ -23,8 +23,8 @@ void drag(QWidget* area, QPoint grab, QPoint drop)
 {
     for (QPoint at : {drop + QPoint(0, 2), drop}) {
         QCursor::setPos(area->mapToGlobal(at));
-        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at),
-                                                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
     }
     QCoreApplication::postEvent(area, new QMouseEvent(QEvent::MouseButtonRelease, drop, area->mapToGlobal(drop),
                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
@@ -201,8 +201,8 @@ TEST_F(MemoTest, UserEditsAreReportedAndNothingElse)
         const char16_t* text;
     };
     const Step steps[] = {
-        {"'x'", u"xabc"}, {"Enter", u"x\nabc"}, {"BS", u"xabc"}, {"Del", u"xbc"},
-        {"C-z", u"xabc"}, {"C-y", u"xbc"},       {"S-End C-x", u"x"}, {"C-v", u"xbc"},
+        {"'x'", u"xabc"}, {"Enter", u"x\nabc"}, {"BS", u"xabc"},     {"Del", u"xbc"},
+        {"C-z", u"xabc"}, {"C-y", u"xbc"},      {"S-End C-x", u"x"}, {"C-v", u"xbc"},
     };
     int expected = 0;
     for (const Step& step : steps) {

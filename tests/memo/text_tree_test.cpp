@@ -39,7 +39,9 @@ std::u16string randomText(std::mt19937& random, std::size_t length)
     std::u16string text;
     for (std::size_t i = 0; i < length; ++i) {
         std::uint32_t pick = random() % 16;
-        text.push_back(pick == 0 ? u'\n' : pick < 4 ? char16_t(u'a' + random() % 26) : char16_t(0x3041 + random() % 80));
+        text.push_back(pick == 0  ? u'\n'
+                       : pick < 4 ? char16_t(u'a' + random() % 26)
+                                  : char16_t(0x3041 + random() % 80));
     }
     return text;
 }
@@ -80,8 +82,7 @@ TEST_P(LineTable, FindsLinesAndTheLinesOfPositions)
 
 INSTANTIATE_TEST_SUITE_P(TextTree, LineTable,
                          testing::Values(LineCase{u"", {0}, {0}}, LineCase{u"\n", {0, 1}, {0, 1}},
-                                         LineCase{u"ab", {0}, {0, 0, 0}},
-                                         LineCase{u"a\nb", {0, 2}, {0, 0, 1, 1}},
+                                         LineCase{u"ab", {0}, {0, 0, 0}}, LineCase{u"a\nb", {0, 2}, {0, 0, 1, 1}},
                                          LineCase{u"ab\n\ncd\n", {0, 3, 4, 7}, {0, 0, 0, 1, 2, 2, 2, 3}},
                                          LineCase{u"\n\n", {0, 1, 2}, {0, 1, 2}}));
 

@@ -73,7 +73,7 @@ TEST_F(AccessibilityTest, FolderEntriesTellTheirWholePath)
     QAccessibleInterface* list = accessible(window_->DirectoryListBox);
     ASSERT_EQ(list->childCount(), window_->DirectoryListBox->count());
     std::vector<std::filesystem::path> ancestors;
-    for (std::filesystem::path p = (temp_ / "deep").lexically_normal(); ; p = p.parent_path()) {
+    for (std::filesystem::path p = (temp_ / "deep").lexically_normal();; p = p.parent_path()) {
         ancestors.insert(ancestors.begin(), p);
         if (p == p.root_path())
             break;
@@ -85,8 +85,8 @@ TEST_F(AccessibilityTest, FolderEntriesTellTheirWholePath)
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->role(), QAccessible::ListItem);
         std::filesystem::path path = row < int(ancestors.size())
-            ? ancestors[std::size_t(row)]
-            : temp_ / "deep" / (row == int(ancestors.size()) ? "er" : "side");
+                                         ? ancestors[std::size_t(row)]
+                                         : temp_ / "deep" / (row == int(ancestors.size()) ? "er" : "side");
         EXPECT_EQ(entry->text(QAccessible::Description), display_path(path.lexically_normal())) << row;
     }
     EXPECT_EQ(list->child(0)->text(QAccessible::Name), "/");
@@ -96,7 +96,8 @@ TEST_F(AccessibilityTest, FolderEntriesTellTheirWholePath)
 // A picked file reads as it looks: the mark of 0x80 alone, ≒ of 0x8790 alone.
 TEST_F(AccessibilityTest, ThePickedFileReadsAsItLooks)
 {
-    write_bytes(temp_ / "marks.txt", "A\x80" "B\x87\x90\r\n");
+    write_bytes(temp_ / "marks.txt", "A\x80"
+                                     "B\x87\x90\r\n");
     start();
     clickFile("marks.txt");
     QAccessibleTextInterface* text = accessible(window_->Memo_main)->textInterface();

@@ -187,8 +187,8 @@ using OddNames = WindowFixture;
 TEST_F(OddNames, ListOpenAndSaveBackByTheirBytes)
 {
     const std::vector<std::string> names = {
-        "\xff\xfe\x80.txt",     "two\nlines.txt", "-", "--help.txt",
-        std::string(NAME_MAX - 4, 'n') + ".txt", "\x82\xa0\x82\xa2.txt",
+        "\xff\xfe\x80.txt",     "two\nlines.txt", "-", "--help.txt", std::string(NAME_MAX - 4, 'n') + ".txt",
+        "\x82\xa0\x82\xa2.txt",
     };
     std::vector<std::string> files;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -292,7 +292,8 @@ TEST_F(DeepFolderFaults, StartInAFolderPastTheLimitFailsTheStartCleanly)
     Treadmain window;
     const Status started = window.startBrowsing();
     ASSERT_FALSE(started.ok());
-    EXPECT_NE(started.failure().reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << started.failure().reason;
+    EXPECT_NE(started.failure().reason.find(std::strerror(ENAMETOOLONG)), std::string::npos)
+        << started.failure().reason;
     EXPECT_EQ(window.FileListBox->count(), 0);
     fs::current_path(temp_.path());
 }

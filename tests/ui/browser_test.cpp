@@ -40,8 +40,7 @@ protected:
 
 TEST_F(BrowserTest, OffersMatchingPlainFilesOnlySortedByName)
 {
-    EXPECT_EQ(window_->FileListBox->entryNames(),
-              (std::vector<std::string>{"a.txt", "b.TXT", "c.htm", "d.rtf"}));
+    EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", "b.TXT", "c.htm", "d.rtf"}));
     EXPECT_FALSE(window_->FileListBox->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
@@ -126,7 +125,8 @@ TEST_F(BrowserTest, FolderListShowsRootAncestorsFolderThenSubfolders)
     for (int row = 0; row < folders->count(); ++row) {
         EXPECT_EQ(folders->entryPath(row), expected[std::size_t(row)]);
         EXPECT_EQ(folders->model()->index(row, 0).data(Qt::UserRole + 1).toInt(),
-                  std::min(row, int(expected.size()) - 2)) << row;
+                  std::min(row, int(expected.size()) - 2))
+            << row;
     }
     EXPECT_EQ(folders->model()->index(0, 0).data().toString(), "/");
     EXPECT_EQ(folders->currentRow(), int(expected.size()) - 3);
@@ -179,7 +179,8 @@ TEST_F(BrowserTest, DriveBoxFollowsTheFolderListOntoAnotherDrive)
     doubleClickFolder("sub");
     EXPECT_EQ(drives->currentIndex(), 1);
     const int parent_row = window_->DirectoryListBox->currentRow() - 1;
-    const QRect parent = window_->DirectoryListBox->visualRect(window_->DirectoryListBox->model()->index(parent_row, 0));
+    const QRect parent =
+        window_->DirectoryListBox->visualRect(window_->DirectoryListBox->model()->index(parent_row, 0));
     QTest::mouseDClick(window_->DirectoryListBox->viewport(), Qt::LeftButton, {}, parent.center());
     EXPECT_EQ(drives->currentIndex(), 0);
     EXPECT_EQ(drives->driveFolder(0), temp_.path());
@@ -240,8 +241,8 @@ TEST_F(CutOffNames, ListsNeverScrollSideways)
     ASSERT_EQ(window_->FileListBox->entryNames().back(), "zz " + long_name_ + ".txt");
     ASSERT_EQ(window_->DirectoryListBox->entryPath(window_->DirectoryListBox->count() - 1),
               temp_ / ("zz " + long_name_));
-    for (QListView* list : {static_cast<QListView*>(window_->FileListBox),
-                            static_cast<QListView*>(window_->DirectoryListBox)}) {
+    for (QListView* list :
+         {static_cast<QListView*>(window_->FileListBox), static_cast<QListView*>(window_->DirectoryListBox)}) {
         EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
         for (int row = 0; row < list->model()->rowCount(); ++row)
             EXPECT_LE(list->visualRect(list->model()->index(row, 0)).right(), list->viewport()->width()) << row;

@@ -50,8 +50,8 @@ TEST_F(DesktopLanguage, QtTextsAndTheMemoMenuFollowItAndOwnTextsStay)
         {QLocale::C, {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}, {"OK", "Cancel"}},
     };
     const QLocale::Language language = QLocale::system().language();
-    const auto* desktop = std::find_if(std::begin(desktops), std::end(desktops),
-                                       [&](const auto& d) { return d.language == language; });
+    const auto* desktop =
+        std::find_if(std::begin(desktops), std::end(desktops), [&](const auto& d) { return d.language == language; });
     if (desktop == std::end(desktops))
         GTEST_SKIP() << "no expected texts for the desktop language " << QLocale::system().name().toStdString();
 

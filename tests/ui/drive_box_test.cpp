@@ -159,8 +159,7 @@ public:
         fs::create_directory(point);
         fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
         const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
-        mounted_ = fd_ >= 0 && ::mount("hung", point.c_str(), "fuse.hung", MS_NOSUID | MS_NODEV,
-                                       options.c_str()) == 0;
+        mounted_ = fd_ >= 0 && ::mount("hung", point.c_str(), "fuse.hung", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     }
     ~HungMount()
     {

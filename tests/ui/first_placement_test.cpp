@@ -30,9 +30,9 @@ TEST_F(FirstPlacement, FitsTheAvailableAreaAndIsCentredInIt)
     const QSize form(Treadmain::kClientWidth, Treadmain::kClientHeight);
     const QSize smallest(Treadmain::kMinWidth, Treadmain::kMinHeight);
     SCOPED_TRACE(::testing::Message() << "area " << area.width() << "x" << area.height() << "+" << area.x() << "+"
-                                    << area.y() << ", scale " << screen->devicePixelRatio() << ", window "
-                                    << outer.width() << "x" << outer.height() << "+" << outer.x() << "+"
-                                    << outer.y());
+                                      << area.y() << ", scale " << screen->devicePixelRatio() << ", window "
+                                      << outer.width() << "x" << outer.height() << "+" << outer.x() << "+"
+                                      << outer.y());
 
     struct Extent {
         const char* name;

@@ -28,24 +28,66 @@ TEST_F(LayoutTest, EveryControlFollowsTheClientSize)
         QSize requested, client;
         Bounds bounds;
     } cases[] = {
-        {"start size", {737, 460}, {737, 460},
-         {{692, 5, 40, 105}, {0, 0, 160, 460}, {160, 0, 527, 460}, {5, 5, 517, 450},
-          {5, 5, 150, 18}, {5, 28, 150, 100}, {5, 133, 150, 322}}},
-        {"smallest", {346, 238}, {346, 238},
-         {{301, 5, 40, 105}, {0, 0, 160, 238}, {160, 0, 136, 238}, {5, 5, 126, 228},
-          {5, 5, 150, 18}, {5, 28, 150, 100}, {5, 133, 150, 100}}},
-        {"dragged below the smallest", {200, 100}, {346, 238},
-         {{301, 5, 40, 105}, {0, 0, 160, 238}, {160, 0, 136, 238}, {5, 5, 126, 228},
-          {5, 5, 150, 18}, {5, 28, 150, 100}, {5, 133, 150, 100}}},
-        {"too narrow only", {300, 500}, {346, 500},
-         {{301, 5, 40, 105}, {0, 0, 160, 500}, {160, 0, 136, 500}, {5, 5, 126, 490},
-          {5, 5, 150, 18}, {5, 28, 150, 100}, {5, 133, 150, 362}}},
-        {"wide", {1200, 460}, {1200, 460},
-         {{1155, 5, 40, 105}, {0, 0, 160, 460}, {160, 0, 990, 460}, {5, 5, 980, 450},
-          {5, 5, 150, 18}, {5, 28, 150, 100}, {5, 133, 150, 322}}},
-        {"tall", {737, 900}, {737, 900},
-         {{692, 5, 40, 105}, {0, 0, 160, 900}, {160, 0, 527, 900}, {5, 5, 517, 890},
-          {5, 5, 150, 18}, {5, 28, 150, 100}, {5, 133, 150, 762}}},
+        {"start size",
+         {737, 460},
+         {737, 460},
+         {{692, 5, 40, 105},
+          {0, 0, 160, 460},
+          {160, 0, 527, 460},
+          {5, 5, 517, 450},
+          {5, 5, 150, 18},
+          {5, 28, 150, 100},
+          {5, 133, 150, 322}}},
+        {"smallest",
+         {346, 238},
+         {346, 238},
+         {{301, 5, 40, 105},
+          {0, 0, 160, 238},
+          {160, 0, 136, 238},
+          {5, 5, 126, 228},
+          {5, 5, 150, 18},
+          {5, 28, 150, 100},
+          {5, 133, 150, 100}}},
+        {"dragged below the smallest",
+         {200, 100},
+         {346, 238},
+         {{301, 5, 40, 105},
+          {0, 0, 160, 238},
+          {160, 0, 136, 238},
+          {5, 5, 126, 228},
+          {5, 5, 150, 18},
+          {5, 28, 150, 100},
+          {5, 133, 150, 100}}},
+        {"too narrow only",
+         {300, 500},
+         {346, 500},
+         {{301, 5, 40, 105},
+          {0, 0, 160, 500},
+          {160, 0, 136, 500},
+          {5, 5, 126, 490},
+          {5, 5, 150, 18},
+          {5, 28, 150, 100},
+          {5, 133, 150, 362}}},
+        {"wide",
+         {1200, 460},
+         {1200, 460},
+         {{1155, 5, 40, 105},
+          {0, 0, 160, 460},
+          {160, 0, 990, 460},
+          {5, 5, 980, 450},
+          {5, 5, 150, 18},
+          {5, 28, 150, 100},
+          {5, 133, 150, 322}}},
+        {"tall",
+         {737, 900},
+         {737, 900},
+         {{692, 5, 40, 105},
+          {0, 0, 160, 900},
+          {160, 0, 527, 900},
+          {5, 5, 517, 890},
+          {5, 5, 150, 18},
+          {5, 28, 150, 100},
+          {5, 133, 150, 762}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,14 +108,13 @@ TEST_F(LayoutTest, ControlsSitInTheirPanelsAndTheSmallestSizeIsTheMinimum)
 {
     start();
     EXPECT_EQ(window_->Memo_main->parentWidget(), window_->Panel2);
-    for (QWidget* control : {static_cast<QWidget*>(window_->DriveComboBox),
-                             static_cast<QWidget*>(window_->DirectoryListBox),
-                             static_cast<QWidget*>(window_->FileListBox)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(window_->DriveComboBox), static_cast<QWidget*>(window_->DirectoryListBox),
+          static_cast<QWidget*>(window_->FileListBox)})
         EXPECT_EQ(control->parentWidget(), window_->Panel1);
     EXPECT_EQ(window_->RadioGroup->parentWidget(), window_.get());
     // The smallest outer size, frame included.
-    EXPECT_EQ(window_->minimumSize() + (window_->frameGeometry().size() - window_->size()),
-              QSize(350, 242));
+    EXPECT_EQ(window_->minimumSize() + (window_->frameGeometry().size() - window_->size()), QSize(350, 242));
     EXPECT_EQ(window_->Panel1->caption(), "Panel1");
     EXPECT_EQ(window_->Panel2->caption(), "Panel2");
 }

@@ -21,7 +21,8 @@ constexpr std::uint64_t kTestCapacity = 10;
 
 class MemoCapacityTest : public ::testing::Test {
 protected:
-    MemoCapacityTest() : memo_(new TextMemo(&window_)), refused_(memo_, &TextMemo::editRefused), edits_(memo_, &TextMemo::userEdited)
+    MemoCapacityTest()
+        : memo_(new TextMemo(&window_)), refused_(memo_, &TextMemo::editRefused), edits_(memo_, &TextMemo::userEdited)
     {
         memo_->setGeometry(0, 0, 300, 200);
         memo_->setCapacity(kTestCapacity);
@@ -68,8 +69,7 @@ TEST_F(MemoCapacityTest, EditsThatWouldMakeTheFileLargerThanALoadTakesAreRefused
         {"paste", u"abcdefgh", 2, 2, Action::Paste, "xyz", u""},
         {"drop", u"abcdefgh", 2, 2, Action::Drop, "xyz", u""},
         {"input-method commit", u"abcdefgh", 2, 2, Action::Commit, "\u3042\u3044", u""},
-        {"a selection replaced by text as heavy", u"abcdefghxy", 0, 2, Action::Type, "\u3042",
-         u"\u3042cdefghxy"},
+        {"a selection replaced by text as heavy", u"abcdefghxy", 0, 2, Action::Type, "\u3042", u"\u3042cdefghxy"},
         {"a text loaded past the capacity cut down", u"abcdefghijkl", 0, 3, Action::Type, "x", u"xdefghijkl"},
         {"a text loaded past the capacity made heavier", u"abcdefghijkl", 0, 1, Action::Type, "\u3042", u""},
     };

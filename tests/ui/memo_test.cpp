@@ -101,8 +101,7 @@ TEST_F(MemoTest, EveryKeyButTabCounts)
         memo_->setFocus();
         const int before = int(keys_.count());
         // One event each: a user's Ctrl+C is a Ctrl press and then a C press.
-        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers,
-                        c.key == Qt::Key_A ? QStringLiteral("a") : QString());
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.key == Qt::Key_A ? QStringLiteral("a") : QString());
         QApplication::sendEvent(memo_, &press);
         QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
         QApplication::sendEvent(memo_, &release);

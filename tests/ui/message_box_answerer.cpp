@@ -3,8 +3,8 @@
 #include "default_failure_handler.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 namespace porlak::testing {
@@ -26,8 +26,8 @@ void MessageBoxAnswerer::poll()
     QStringList button_texts;
     for (QAbstractButton* button : box->buttons())
         button_texts.append(button->text());
-    boxes_.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                             default_button, box->windowModality() == Qt::ApplicationModal, button_texts});
+    boxes_.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), default_button,
+                             box->windowModality() == Qt::ApplicationModal, button_texts});
     Answer answer = Answer::Cancel;
     if (answers_.empty()) {
         ++unanswered_;
@@ -52,8 +52,7 @@ void MessageBoxAnswerer::poll()
     }
 }
 
-::testing::AssertionResult is_one_failure_box(const std::vector<SeenBox>& boxes,
-                                              std::initializer_list<QString> parts)
+::testing::AssertionResult is_one_failure_box(const std::vector<SeenBox>& boxes, std::initializer_list<QString> parts)
 {
     if (boxes.size() != 1)
         return ::testing::AssertionFailure() << boxes.size() << " boxes came instead of one";
@@ -62,8 +61,8 @@ void MessageBoxAnswerer::poll()
         return ::testing::AssertionFailure() << "no stop box of the application: " << box.title.toStdString();
     for (const QString& part : parts)
         if (!box.text.contains(part))
-            return ::testing::AssertionFailure() << "\"" << box.text.toStdString() << "\" lacks \""
-                                                 << part.toStdString() << "\"";
+            return ::testing::AssertionFailure()
+                   << "\"" << box.text.toStdString() << "\" lacks \"" << part.toStdString() << "\"";
     return ::testing::AssertionSuccess();
 }
 

@@ -49,7 +49,6 @@ private:
 
 // Success when the boxes are one box of the default failure handler (a stop box
 // captioned with the application's title) whose text holds each of the parts.
-::testing::AssertionResult is_one_failure_box(const std::vector<SeenBox>& boxes,
-                                              std::initializer_list<QString> parts);
+::testing::AssertionResult is_one_failure_box(const std::vector<SeenBox>& boxes, std::initializer_list<QString> parts);
 
 }  // namespace porlak::testing

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // Names as old Shift-JIS archives bring them: not valid UTF-8.
 const std::string kSjisFolder = "\x83\x65\x83\x58\x83\x67";  // テスト
-const std::string kSjisFile = "\x93\xfa\x96\x7b.txt";          // 日本.txt
+const std::string kSjisFile = "\x93\xfa\x96\x7b.txt";        // 日本.txt
 
 class SaveQuestionTest : public WindowFixture {
 protected:

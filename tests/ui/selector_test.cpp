@@ -34,10 +34,7 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
     }
 
-    int firstLineCount() const
-    {
-        return int(window_->Memo_main->rowCount(0));
-    }
+    int firstLineCount() const { return int(window_->Memo_main->rowCount(0)); }
 };
 
 TEST_F(SelectorTest, EachItemSetsItsBarsAndWrappingAndTouchesNothingElse)
@@ -47,11 +44,8 @@ TEST_F(SelectorTest, EachItemSetsItsBarsAndWrappingAndTouchesNothingElse)
         TScrollStyle style;
         bool horizontal, vertical, wraps;
     } cases[] = {
-        {2, ssNone, false, false, true},
-        {3, ssVertical, false, true, true},
-        {1, ssHorizontal, true, false, false},
-        {0, ssBoth, true, true, false},
-        {3, ssVertical, false, true, true},
+        {2, ssNone, false, false, true}, {3, ssVertical, false, true, true}, {1, ssHorizontal, true, false, false},
+        {0, ssBoth, true, true, false},  {3, ssVertical, false, true, true},
     };
     const std::u16string text = memoText();
     const auto file = window_->document().current_file();

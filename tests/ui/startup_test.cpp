@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -91,8 +91,7 @@ TEST_F(StartupTest, TabWalksDriveBoxFolderListFileListMemoSelectorAndMarksNothin
 {
     write_bytes(temp_ / "a.txt", "a");
     start();
-    const std::vector<QWidget*> order = {window_->DirectoryListBox, window_->FileListBox,
-                                         window_->Memo_main};
+    const std::vector<QWidget*> order = {window_->DirectoryListBox, window_->FileListBox, window_->Memo_main};
     for (QWidget* expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);

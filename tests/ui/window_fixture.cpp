@@ -84,8 +84,7 @@ void WindowFixture::typeIntoMemo(const QString& text)
         if (c.unicode() < 0x80)
             QTest::keyClick(window_->Memo_main, char(c.unicode()));
         else  // keys beyond ASCII come from the keyboard layout as text
-            QTest::sendKeyEvent(QTest::Click, window_->Memo_main, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, window_->Memo_main, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
 

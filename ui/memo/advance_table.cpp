@@ -9,8 +9,7 @@
 
 namespace porlak::memo {
 
-AdvanceTable::AdvanceTable(const QFont& font, const QPaintDevice* device)
-    : metrics_(font, device), bmp_(0x10000, -1.0f)
+AdvanceTable::AdvanceTable(const QFont& font, const QPaintDevice* device) : metrics_(font, device), bmp_(0x10000, -1.0f)
 {
     tab_stop_ = 8 * metrics_.horizontalAdvance(QLatin1Char(' '));
     // Japanese text is mostly full-width: half way between the two widths.

@@ -14,9 +14,18 @@ struct Binding {
     Command command;
 };
 
-constexpr Command move(Motion motion) { return {Command::Move, motion}; }
-constexpr Command select(Motion motion) { return {Command::Select, motion}; }
-constexpr Command just(Command::Kind kind) { return {kind, Motion::NextChar}; }
+constexpr Command move(Motion motion)
+{
+    return {Command::Move, motion};
+}
+constexpr Command select(Motion motion)
+{
+    return {Command::Select, motion};
+}
+constexpr Command just(Command::Kind kind)
+{
+    return {kind, Motion::NextChar};
+}
 
 const Binding kBindings[] = {
     {Qt::Key_Right, kNone, move(Motion::NextChar)},

@@ -5,8 +5,20 @@
 namespace porlak::memo {
 
 // Where a caret motion goes.
-enum class Motion { NextChar, PrevChar, NextWord, PrevWord, NextLine, PrevLine, NextPage, PrevPage,
-                    StartOfLine, EndOfLine, StartOfText, EndOfText };
+enum class Motion {
+    NextChar,
+    PrevChar,
+    NextWord,
+    PrevWord,
+    NextLine,
+    PrevLine,
+    NextPage,
+    PrevPage,
+    StartOfLine,
+    EndOfLine,
+    StartOfText,
+    EndOfText
+};
 
 // What a key does in the memo.
 struct Command {

@@ -19,8 +19,8 @@ std::size_t nextRowStart(std::u16string_view line, std::size_t start, qreal widt
     for (std::size_t i = start; i < line.size();) {
         std::size_t units;
         char32_t c = codePointAt(line, i, &units);
-        qreal advance = c == U'\t' ? (std::floor(x / advances.tabStop() + 1e-6) + 1) * advances.tabStop() - x
-                                   : advances.of(c);
+        qreal advance =
+            c == U'\t' ? (std::floor(x / advances.tabStop() + 1e-6) + 1) * advances.tabStop() - x : advances.of(c);
         if (i > start && x + advance > width && advance > 0 && !hangsAtRowEnd(c)) {
             // Looking back only on overflow keeps the common path to one lookup a character.
             std::size_t cut = i;
@@ -53,8 +53,8 @@ std::vector<std::uint32_t> rewrapLine(std::u16string_view line, const std::vecto
 {
     // A row's break can depend on text up to a row past its end (spaces hang), so the two
     // rows before the edited one are wrapped again as well.
-    std::size_t edited = std::size_t(std::upper_bound(old_rows.begin(), old_rows.end(), std::uint32_t(from)) -
-                                     old_rows.begin()) - 1;
+    std::size_t edited =
+        std::size_t(std::upper_bound(old_rows.begin(), old_rows.end(), std::uint32_t(from)) - old_rows.begin()) - 1;
     std::size_t keep = edited >= 2 ? edited - 2 : 0;
     std::vector<std::uint32_t> rows(old_rows.begin(), old_rows.begin() + std::ptrdiff_t(keep) + 1);
     auto delta = std::int64_t(inserted) - std::int64_t(removed);
@@ -116,8 +116,8 @@ private:
 
 // Segments of [at, to) of the line from pen position x, appended; the pen position after
 // them, or nothing when the text holds a tab.
-std::optional<qreal> appendSegments(LineSegments& segments, LineReader& reader, std::size_t at, std::size_t to,
-                                    qreal x, std::size_t length, AdvanceTable& advances, bool stop_at_tab)
+std::optional<qreal> appendSegments(LineSegments& segments, LineReader& reader, std::size_t at, std::size_t to, qreal x,
+                                    std::size_t length, AdvanceTable& advances, bool stop_at_tab)
 {
     while (at < to) {
         segments.starts.push_back(std::uint32_t(at));
@@ -177,9 +177,10 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
             x = kept_head + 1 < head->starts.size() ? head->xs[kept_head + 1] : head->width;
         }
     }
-    std::size_t first_kept = tail ? std::size_t(std::upper_bound(tail->starts.begin(), tail->starts.end(),
-                                                                 std::uint32_t(e)) - tail->starts.begin())
-                                  : 0;
+    std::size_t first_kept =
+        tail ? std::size_t(std::upper_bound(tail->starts.begin(), tail->starts.end(), std::uint32_t(e)) -
+                           tail->starts.begin())
+             : 0;
     bool keeps_tail = tail && first_kept < tail->starts.size();
     std::size_t gap_end = keeps_tail ? tail->starts[first_kept] - e + b : now.length;
     LineSegments gap;
@@ -215,7 +216,8 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
         if (head == tail) {
             from = kept_head;
         } else if (head) {
-            gap.starts.insert(gap.starts.begin(), head->starts.begin(), head->starts.begin() + std::ptrdiff_t(kept_head));
+            gap.starts.insert(gap.starts.begin(), head->starts.begin(),
+                              head->starts.begin() + std::ptrdiff_t(kept_head));
             gap.xs.insert(gap.xs.begin(), head->xs.begin(), head->xs.begin() + std::ptrdiff_t(kept_head));
         }
         replace(out.starts, from, first_kept, gap.starts.begin(), gap.starts.end());

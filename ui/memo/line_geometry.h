@@ -19,7 +19,7 @@ class TextTree;
 struct LineText {
     LineText(const TextTree* text, std::size_t start, std::size_t length) : text(text), start(start), length(length) {}
     const TextTree* text = nullptr;
-    std::size_t start = 0;  // where the line starts in the text
+    std::size_t start = 0;   // where the line starts in the text
     std::size_t length = 0;  // with what is inserted
     std::u16string_view inserted;
     std::size_t inserted_at = 0;
@@ -46,7 +46,7 @@ struct LineSegments {
     std::vector<qreal> xs;
     qreal width = 0;
     std::size_t length = 0;  // of the line
-    bool tabs = false;  // tabs depend on the pen position, so later segments can't just shift
+    bool tabs = false;       // tabs depend on the pen position, so later segments can't just shift
 };
 LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable& advances);
 

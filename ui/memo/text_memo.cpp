@@ -133,8 +133,7 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
     // one pressed before the composition began may come after it) is meant for the text:
     // what is composed is typed first, as a click does.
     bool modifier_alone = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control ||
-                          event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta ||
-                          event->key() == Qt::Key_AltGr;
+                          event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta || event->key() == Qt::Key_AltGr;
     if (composing() && !modifier_alone)
         QGuiApplication::inputMethod()->commit();
     if (handleKey(event))
@@ -211,8 +210,8 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
         QPointF at(paint.left + run.x, y);
         layout->draw(&painter, at, ranges);
 
-        bool caret_here = caret_row_here && paint.caret_column >= run.start &&
-                          (paint.caret_column < run.end || &run == &runs.back());
+        bool caret_here =
+            caret_row_here && paint.caret_column >= run.start && (paint.caret_column < run.end || &run == &runs.back());
         if (caret_here && paint.show_caret)
             layout->drawCursor(&painter, at, int(paint.caret_column - run.start), 1);
         if (drop_column >= run.start && drop_column <= run.end && (drop_column < run.end || run.end == composed_length))

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "codec/shown_text.h"
 #include "key_table.h"
 #include "line_geometry.h"
 #include "memo_model.h"
 #include "scroll_style.h"
-#include "codec/shown_text.h"
 #include "text_tree.h"
 #include "undo_stack.h"
 #include "wrapped_line.h"

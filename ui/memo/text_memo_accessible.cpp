@@ -20,9 +20,7 @@ constexpr std::size_t kEventPiece = std::size_t(1) << 20;
 
 }  // namespace
 
-TextMemoAccessible::TextMemoAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText)
-{
-}
+TextMemoAccessible::TextMemoAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
 
 QAccessibleInterface* TextMemoAccessible::create(const QString& class_name, QObject* object)
 {
@@ -154,9 +152,8 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
         std::size_t window_from = std::max(line_start, pos - std::min(pos, kReach));
         std::size_t window_to = std::min(line_end, pos + kReach);
         QString window = to_qstring(buffer.slice(window_from, window_to - window_from));
-        QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                          : QTextBoundaryFinder::Sentence,
-                                   window);
+        QTextBoundaryFinder finder(
+            boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, window);
         auto at = qsizetype(pos - window_from);
         finder.setPosition(at);
         qsizetype begin = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
@@ -173,8 +170,7 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     *end = offsetOf(to);
 }
 
-QString TextMemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
-                                         int* end) const
+QString TextMemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
 {
     unitAt(offset, boundary, start, end);
     return text(*start, *end);

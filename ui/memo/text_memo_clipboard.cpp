@@ -67,7 +67,8 @@ TextTree TextMemo::textOf(const QMimeData* data)
         if (bytes.size() % 2 == 0) {
             std::u16string text(std::size_t(bytes.size() / 2), u'\0');
             for (std::size_t i = 0; i < text.size(); ++i)
-                text[i] = char16_t(std::uint8_t(bytes[qsizetype(2 * i)]) | std::uint8_t(bytes[qsizetype(2 * i + 1)]) << 8);
+                text[i] =
+                    char16_t(std::uint8_t(bytes[qsizetype(2 * i)]) | std::uint8_t(bytes[qsizetype(2 * i + 1)]) << 8);
             auto held = std::make_shared<const std::u16string>(std::move(text));
             return TextTree::fromOutside(held, held->data(), held->size());
         }

@@ -226,9 +226,8 @@ void TextMemo::perform(const Command& command)
 bool TextMemo::type(QKeyEvent* event)
 {
     QString text = event->text();
-    bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c.category() == QChar::Other_Control;
-    });
+    bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(),
+                                                     [](QChar c) { return c.category() == QChar::Other_Control; });
     // Ctrl or Alt alone makes a command, not text; both together are AltGr on Windows.
     Qt::KeyboardModifiers held = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (!printable || held == Qt::ControlModifier || held == Qt::AltModifier)

@@ -136,16 +136,14 @@ TextMemo::WrappedLine::Row TextMemo::wrappedRowBy(std::size_t line, Find find)
 
 TextMemo::WrappedLine::Row TextMemo::wrappedRow(std::size_t line, std::size_t column)
 {
-    return wrappedRowBy(line, [&](WrappedLine& rows, const LineText& text) {
-        return rows.rowAt(column, text, wrapMeasure());
-    });
+    return wrappedRowBy(
+        line, [&](WrappedLine& rows, const LineText& text) { return rows.rowAt(column, text, wrapMeasure()); });
 }
 
 TextMemo::WrappedLine::Row TextMemo::wrappedRowByIndex(std::size_t line, std::int64_t index)
 {
-    return wrappedRowBy(line, [&](WrappedLine& rows, const LineText& text) {
-        return rows.rowByIndex(index, text, wrapMeasure());
-    });
+    return wrappedRowBy(
+        line, [&](WrappedLine& rows, const LineText& text) { return rows.rowByIndex(index, text, wrapMeasure()); });
 }
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
@@ -307,8 +305,9 @@ qreal TextMemo::xAtColumn(const RowPos& at, std::uint32_t column)
 {
     Run run{at.line, std::uint32_t(at.start), std::uint32_t(rowEndColumn(at)), 0};
     if (const auto* parts = segments(at.line)) {
-        std::size_t k = std::size_t(std::upper_bound(parts->starts.begin(), parts->starts.end(), column) -
-                                    parts->starts.begin()) - 1;
+        std::size_t k =
+            std::size_t(std::upper_bound(parts->starts.begin(), parts->starts.end(), column) - parts->starts.begin()) -
+            1;
         run.start = parts->starts[k];
         run.end = k + 1 < parts->starts.size() ? parts->starts[k + 1] : run.end;
         run.x = parts->xs[k];
@@ -341,8 +340,7 @@ std::size_t TextMemo::rowsAway(std::size_t pos, bool after_row, int rows, double
         return pos;
     if (steps > 1) {
         // A page key moves the view by as much as the caret.
-        for (int i = 0; i < *moved && (down ? nextRow(top_) : prevRow(top_)); ++i) {
-        }
+        for (int i = 0; i < *moved && (down ? nextRow(top_) : prevRow(top_)); ++i) {}
     }
     return positionIn(row, x, lands_after_row);
 }
@@ -393,11 +391,9 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
 std::size_t TextMemo::positionAt(QPoint point, bool* after_row)
 {
     RowPos pos = top_;
-    for (int y = margin_ + line_height_; y <= point.y() && nextRow(pos); y += line_height_) {
-    }
+    for (int y = margin_ + line_height_; y <= point.y() && nextRow(pos); y += line_height_) {}
     // Above the text, as when selecting by dragging upwards out of view.
-    for (int y = margin_; y > point.y() && prevRow(pos); y -= line_height_) {
-    }
+    for (int y = margin_; y > point.y() && prevRow(pos); y -= line_height_) {}
     return positionIn(pos, point.x() - margin_ + h_offset_, after_row);
 }
 
@@ -456,8 +452,7 @@ void TextMemo::ensureCaretVisible()
         top_ = caret;
     } else if (caret_row - top_row >= rows) {
         top_ = caret;
-        for (int i = 1; i < rows && prevRow(top_); ++i) {
-        }
+        for (int i = 1; i < rows && prevRow(top_); ++i) {}
     }
     if (!wrap_) {
         qreal x = xOf(model_.caret());
@@ -500,7 +495,8 @@ void TextMemo::moveCachedLines(std::size_t line, std::size_t removed_lines, std:
     auto move = [&](auto& cache) {
         using Cache = std::decay_t<decltype(cache)>;
         if (removed_lines == added_lines) {
-            std::erase_if(cache, [&](const auto& entry) { return entry.first >= line && entry.first <= line + removed_lines; });
+            std::erase_if(
+                cache, [&](const auto& entry) { return entry.first >= line && entry.first <= line + removed_lines; });
             return;
         }
         Cache moved;

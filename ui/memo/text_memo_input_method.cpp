@@ -25,9 +25,9 @@ constexpr std::size_t kSurrounding = 512;
 // in characters), and where each of the units it sees is in the memo's text.
 struct Surroundings {
     std::size_t from = 0;
-    std::u16string slice;              // the memo's text from `from`
-    QString text;                      // what the input method sees of it
-    std::vector<std::size_t> starts;   // starts[i]: where text[i] is; starts[text.size()]: the end
+    std::u16string slice;             // the memo's text from `from`
+    QString text;                     // what the input method sees of it
+    std::vector<std::size_t> starts;  // starts[i]: where text[i] is; starts[text.size()]: the end
 
     Surroundings(std::size_t at, std::u16string piece) : from(at), slice(std::move(piece))
     {
@@ -85,8 +85,8 @@ QString TextMemo::composedText(std::size_t line, std::uint32_t from, std::uint32
         auto column = preedit_column_, length = std::uint32_t(preedit_.size());
         append(from, std::min(to, column));
         if (to > column && from < column + length)
-            text += preedit_.mid(std::max(from, column) - column,
-                                 std::min(to, column + length) - std::max(from, column));
+            text +=
+                preedit_.mid(std::max(from, column) - column, std::min(to, column + length) - std::max(from, column));
         if (to > column + length)
             append(std::max(from, column + length) - length, to - length);
     }

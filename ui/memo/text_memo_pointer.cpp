@@ -102,9 +102,10 @@ void TextMemo::mouseDoubleClickEvent(QMouseEvent* event)
 bool TextMemo::isTripleClick(const QMouseEvent* event)
 {
     // A third click soon after a double click, where it was.
-    bool triple = double_click_.armed &&
-                  event->timestamp() - double_click_.time < std::uint64_t(QApplication::doubleClickInterval()) &&
-                  (event->position().toPoint() - double_click_.point).manhattanLength() < QApplication::startDragDistance();
+    bool triple =
+        double_click_.armed &&
+        event->timestamp() - double_click_.time < std::uint64_t(QApplication::doubleClickInterval()) &&
+        (event->position().toPoint() - double_click_.point).manhattanLength() < QApplication::startDragDistance();
     double_click_.armed = false;
     return triple;
 }
@@ -113,7 +114,8 @@ void TextMemo::selectLine(std::size_t pos)
 {
     // The whole line with its break, so it can be moved or copied as a line.
     std::size_t line = buffer_.lineOf(pos);
-    select(buffer_.lineStart(line), line + 1 < buffer_.lineCount() ? buffer_.lineStart(line + 1) : buffer_.lineEnd(line));
+    select(buffer_.lineStart(line),
+           line + 1 < buffer_.lineCount() ? buffer_.lineStart(line + 1) : buffer_.lineEnd(line));
     publishSelection();
 }
 

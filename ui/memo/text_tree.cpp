@@ -75,9 +75,18 @@ std::uint32_t nextEpoch()
     return ++epoch == 0 ? ++epoch : epoch;
 }
 
-std::uint64_t unitsOf(const NodePtr& n) { return n ? n->units : 0; }
-std::uint64_t breaksOf(const NodePtr& n) { return n ? n->breaks : 0; }
-std::int64_t rowsOf(const NodePtr& n) { return n ? n->rows : 0; }
+std::uint64_t unitsOf(const NodePtr& n)
+{
+    return n ? n->units : 0;
+}
+std::uint64_t breaksOf(const NodePtr& n)
+{
+    return n ? n->breaks : 0;
+}
+std::int64_t rowsOf(const NodePtr& n)
+{
+    return n ? n->rows : 0;
+}
 
 void update(Node& n)
 {
@@ -180,8 +189,7 @@ void guessPieceRows(Piece& piece, double units_per_row, std::uint32_t epoch, std
     }
 }
 
-PiecePtr makePiece(std::shared_ptr<const void> holder, const char16_t* begin, std::size_t length,
-                   bool* cr = nullptr)
+PiecePtr makePiece(std::shared_ptr<const void> holder, const char16_t* begin, std::size_t length, bool* cr = nullptr)
 {
     auto piece = std::make_shared<Piece>();
     piece->holder = std::move(holder);
@@ -291,8 +299,7 @@ NodePtr build(std::vector<NodePtr>& nodes)
 // Pieces over the text, with `cr` telling whether it holds a CR. A long text is read by a
 // few threads at once: finding the breaks is bound by memory, which one core can't keep
 // busy, and a 50 MB paste then takes a few milliseconds instead of twenty.
-NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size,
-                  bool* cr = nullptr)
+NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size, bool* cr = nullptr)
 {
     std::vector<std::size_t> cuts{0};
     while (cuts.back() < size)

@@ -62,8 +62,7 @@ CharKind kindAt(std::u16string_view text, std::size_t i)
 
 CharKind charKind(char32_t c)
 {
-    if (c == U' ' || c == U'\t' || c == 0x3000 || c == 0x00A0 || in(c, 0x2000, 0x200A) || c == 0x202F ||
-        c == 0x205F)
+    if (c == U' ' || c == U'\t' || c == 0x3000 || c == 0x00A0 || in(c, 0x2000, 0x200A) || c == 0x202F || c == 0x205F)
         return CharKind::Space;
     if (c < 0x80) {
         if (in(c, U'0', U'9') || in(c, U'A', U'Z') || in(c, U'a', U'z') || c == U'_')

@@ -7,15 +7,15 @@ namespace porlak::memo {
 
 // What a character counts as when words are found, the way Japanese editors see them.
 enum class CharKind {
-    Space,            // space, tab, ideographic space
-    Kanji,            // ideographs, with 々 〆 〇 ヵ ヶ
+    Space,  // space, tab, ideographic space
+    Kanji,  // ideographs, with 々 〆 〇 ヵ ヶ
     Hiragana,
-    Katakana,         // with ー
-    FullWidthAlnum,   // Ａ-Ｚ ａ-ｚ ０-９
-    HalfWidthKana,    // ｦ-ﾟ
-    Alnum,            // ASCII letters, digits and underscore, and the letters of other alphabets
-    Joining,          // belongs to the character before it: variation selectors, combining marks
-    Alone,            // punctuation and every other symbol: each is a word of its own
+    Katakana,        // with ー
+    FullWidthAlnum,  // Ａ-Ｚ ａ-ｚ ０-９
+    HalfWidthKana,   // ｦ-ﾟ
+    Alnum,           // ASCII letters, digits and underscore, and the letters of other alphabets
+    Joining,         // belongs to the character before it: variation selectors, combining marks
+    Alone,           // punctuation and every other symbol: each is a word of its own
 };
 
 CharKind charKind(char32_t c);

@@ -16,9 +16,9 @@ bool isWide(char32_t c)
 
 bool mayNotStartRow(char32_t c)
 {
-    static constexpr std::u32string_view kClosing =
-        U"、。，．・：；？！゛゜ヽヾゝゞ々ー’”）〕］｝〉》」』】〙〗〟｠»ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
-        U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ）]},.:;?!%";
+    static constexpr std::u32string_view kClosing = U"、。，．・：；？！゛゜ヽヾゝゞ々ー’”）〕］｝〉》」』】〙〗〟｠»ぁ"
+                                                    U"ぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
+                                                    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ）]},.:;?!%";
     return kClosing.find(c) != std::u32string_view::npos;
 }
 

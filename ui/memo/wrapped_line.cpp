@@ -118,8 +118,8 @@ WrappedLine::Row WrappedLine::rowAt(std::size_t column, const LineText& line, co
 WrappedLine::Row WrappedLine::rowByIndex(std::int64_t index, const LineText& line, const WrapMeasure& measure)
 {
     index = std::clamp<std::int64_t>(index, 0, rows_ - 1);
-    std::size_t k = std::size_t(std::upper_bound(first_rows_.begin(), first_rows_.end(), index) -
-                                first_rows_.begin()) - 1;
+    std::size_t k =
+        std::size_t(std::upper_bound(first_rows_.begin(), first_rows_.end(), index) - first_rows_.begin()) - 1;
     wrap(k, line, measure);
     std::int64_t r = std::min(index - first_rows_[k], blocks_[k].rows - 1);
     return rowIn(k, std::size_t(r));
@@ -150,7 +150,8 @@ std::optional<WrappedLine> WrappedLine::splice(WrappedLine* head, std::size_t a,
         tail_count = 0;
     }
 
-    std::size_t gap_start = kept_head > 0 ? head->blocks_[kept_head - 1].start + head->blocks_[kept_head - 1].length : 0;
+    std::size_t gap_start =
+        kept_head > 0 ? head->blocks_[kept_head - 1].start + head->blocks_[kept_head - 1].length : 0;
     std::size_t gap_end = tail_count > 0 ? tail->blocks_[first_tail].start - e + b : now.length;
     // A short gap between blocks takes in a neighbour, so blocks stay long and rows rarely
     // end early.
