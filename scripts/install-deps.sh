@@ -28,6 +28,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(appstream lintian)
   # A real input method for the Japanese-input window test, on a private session bus.
   packages+=(ibus ibus-anthy dbus-daemon dbus-bin libglib2.0-bin)
+  # The sources' layout.
+  packages+=(clang-format)
 fi
 
 missing=()
