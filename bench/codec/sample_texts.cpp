@@ -35,9 +35,10 @@ std::u16string csv_line(std::mt19937& random)
 std::u16string log_line(std::mt19937& random)
 {
     static constexpr std::u16string_view messages[] = {
-        u"GET /api/v1/items?id=",       u"POST /api/v1/orders user=",
-        u"cache miss for key session:", u"接続がタイムアウトしました timeout=",
-        u"retrying request attempt=",   u"ファイルを保存しました size=",
+        // clang-format off
+        u"GET /api/v1/items?id=", u"POST /api/v1/orders user=", u"cache miss for key session:",
+        u"接続がタイムアウトしました timeout=", u"retrying request attempt=", u"ファイルを保存しました size=",
+        // clang-format on
     };
     static constexpr std::u16string_view levels[] = {u"INFO ", u"INFO ", u"DEBUG", u"WARN ", u"ERROR"};
     return u"2026-12-18T" + number(random, 10, 23) + u":" + number(random, 10, 59) + u":" + number(random, 10, 59) +
@@ -48,6 +49,7 @@ std::u16string log_line(std::mt19937& random)
 std::u16string source_line(std::mt19937& random)
 {
     static constexpr std::u16string_view lines[] = {
+        // clang-format off
         u"    for (std::size_t i = 0; i < count; ++i) {",
         u"        total += prices[i] * quantities[i];  // 税抜きの合計",
         u"    }",
@@ -60,6 +62,7 @@ std::u16string source_line(std::mt19937& random)
         u"/// 注文を確定して請求書を作る。",
         u"Invoice make_invoice(const Order& order, const TaxTable& taxes)",
         u"{",
+        // clang-format on
     };
     return std::u16string(pick(random, lines));
 }
@@ -69,28 +72,13 @@ std::u16string source_line(std::mt19937& random)
 std::u16string japanese_text(std::size_t target_units)
 {
     const std::u16string pieces[] = {
-        u"吾輩は猫である。",
-        u"名前はまだ無い。",
-        u"どこで生れたかとんと見当がつかぬ。",
-        u"東京都千代田区",
-        u"２０２６年１２月１８日",
-        u"会議の資料を送ります。",
-        u"よろしくお願いいたします。",
-        u"ﾃｽﾄﾃﾞｰﾀ",
-        u"ファイルを保存しました",
-        u"「こんにちは」と言った。",
-        u"（株）山田商事",
-        u"第３章　文字コードについて",
-        u"Shift_JIS ",
-        u"version 1.2.3 ",
-        u"http://example.jp/ ",
-        u"①②③",
-        u"≒≡∫",
-        u"漢字かな交じり文",
-        u"、",
-        u"。",
-        u"・",
-        u"ABC-123 ",
+        // clang-format off
+        u"吾輩は猫である。", u"名前はまだ無い。", u"どこで生れたかとんと見当がつかぬ。",
+        u"東京都千代田区", u"２０２６年１２月１８日", u"会議の資料を送ります。", u"よろしくお願いいたします。",
+        u"ﾃｽﾄﾃﾞｰﾀ", u"ファイルを保存しました", u"「こんにちは」と言った。", u"（株）山田商事",
+        u"第３章　文字コードについて", u"Shift_JIS ", u"version 1.2.3 ", u"http://example.jp/ ",
+        u"①②③", u"≒≡∫", u"漢字かな交じり文", u"、", u"。", u"・", u"ABC-123 ",
+        // clang-format on
     };
     return lines_of_pieces(pieces, target_units, 932);
 }

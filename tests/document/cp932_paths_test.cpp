@@ -118,9 +118,10 @@ TEST(Cp932Paths, SlowCharactersAndLineBreaksAtWindowEdges)
 {
     SKIP_WITHOUT_VECTOR_PATHS();
     const std::string pieces[] = {
-        "\r\n",     "\r",       "\n",   "\r\r\n", "\n\r",     "\x82\r\n", "\x82\n",   "\x82\r",   "\x82 ",
-        "\xFF",     "\x80",     "\xA0", "\xFD",   "\x87\x90", "\x85\x40", "\xEE\xF9", "\xFA\x54", std::string("\0", 1),
-        "\xB1\xDF", "\x82\xA0",
+        // clang-format off
+        "\r\n", "\r", "\n", "\r\r\n", "\n\r", "\x82\r\n", "\x82\n", "\x82\r", "\x82 ", "\xFF", "\x80", "\xA0",
+        "\xFD", "\x87\x90", "\x85\x40", "\xEE\xF9", "\xFA\x54", std::string("\0", 1), "\xB1\xDF", "\x82\xA0",
+        // clang-format on
     };
     const std::string backgrounds[] = {std::string(200, 'a'), [] {
                                            std::string s;
@@ -198,25 +199,11 @@ TEST(Cp932Paths, EncodeRandomTexts)
 {
     SKIP_WITHOUT_VECTOR_PATHS();
     const std::u16string tokens[] = {
-        u"a",
-        u"text ",
-        u"\n",
-        u"\r\n",
-        u"\r",
-        u"漢字",
-        u"ｱ",
-        u"\u3042\u3044",
-        u"\uFFFD\uFE00",
-        u"\uFFFD\U000E0100",
-        u"\uFFFD",
-        u"\u2252\U000E01EF",
-        u"\uFFE2\U000E01EE",
-        u"\u00E9",
-        u"\U0001F600",
-        std::u16string(1, char16_t(0xD800)),
-        std::u16string(1, u'\0'),
-        u"\uFE0F",
-        u"\u301C\u00A5",
+        // clang-format off
+        u"a",      u"text ", u"\n",           u"\r\n",     u"\r",       u"漢字",     u"ｱ",       u"\u3042\u3044",
+        u"\uFFFD\uFE00", u"\uFFFD\U000E0100", u"\uFFFD", u"\u2252\U000E01EF", u"\uFFE2\U000E01EE", u"\u00E9",
+        u"\U0001F600", std::u16string(1, char16_t(0xD800)), std::u16string(1, u'\0'), u"\uFE0F", u"\u301C\u00A5",
+        // clang-format on
     };
     std::mt19937 random(1932);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(tokens) - 1), length(0, 120), common(0, 7);

@@ -58,55 +58,22 @@ struct SwitchCase {
 TEST(CurrentDocument, FileSwitch)
 {
     const SwitchCase cases[] = {
+        // clang-format off
         {"untouched loads without asking", false, false, false, false, {"selected", "load b.txt"}, false, "b.txt"},
-        {"untouched, load fails",
-         false,
-         false,
-         false,
-         true,
-         {"selected", "load b.txt", "reselect a.txt"},
-         false,
+        {"untouched, load fails", false, false, false, true, {"selected", "load b.txt", "reselect a.txt"}, false,
          "a.txt"},
-        {"touched, OK saves to the old file then loads",
-         true,
-         true,
-         false,
-         false,
-         {kAsk, "save a.txt", "selected", "load b.txt"},
-         false,
+        {"touched, OK saves to the old file then loads", true, true, false, false,
+         {kAsk, "save a.txt", "selected", "load b.txt"}, false, "b.txt"},
+        {"touched, Cancel loads without saving", true, false, false, false, {kAsk, "selected", "load b.txt"}, false,
          "b.txt"},
-        {"touched, Cancel loads without saving",
-         true,
-         false,
-         false,
-         false,
-         {kAsk, "selected", "load b.txt"},
-         false,
-         "b.txt"},
-        {"touched, Cancel, load fails",
-         true,
-         false,
-         false,
-         true,
-         {kAsk, "selected", "load b.txt", "reselect a.txt"},
-         false,
+        {"touched, Cancel, load fails", true, false, false, true, {kAsk, "selected", "load b.txt", "reselect a.txt"},
+         false, "a.txt"},
+        {"touched, OK, save fails: reported and nothing loaded", true, true, true, false,
+         {kAsk, "save a.txt", "report a.txt: read-only", "reselect a.txt"}, true, "a.txt"},
+        {"touched, OK, load fails", true, true, false, true,
+         {kAsk, "save a.txt", "selected", "load b.txt", "reselect a.txt"}, false,
          "a.txt"},
-        {"touched, OK, save fails: reported and nothing loaded",
-         true,
-         true,
-         true,
-         false,
-         {kAsk, "save a.txt", "report a.txt: read-only", "reselect a.txt"},
-         true,
-         "a.txt"},
-        {"touched, OK, load fails",
-         true,
-         true,
-         false,
-         true,
-         {kAsk, "save a.txt", "selected", "load b.txt", "reselect a.txt"},
-         false,
-         "a.txt"},
+        // clang-format on
     };
     for (const SwitchCase& c : cases) {
         FakePlatform platform;
@@ -167,16 +134,13 @@ struct CloseCase {
 TEST(CurrentDocument, Close)
 {
     const CloseCase cases[] = {
+        // clang-format off
         {"untouched closes without asking", false, false, false, {}, true, false},
         {"touched, OK saves and closes", true, true, false, {kAsk, "save a.txt"}, true, false},
         {"touched, Cancel closes", true, false, false, {kAsk}, true, false},
-        {"touched, OK, save fails: stays open",
-         true,
-         true,
-         true,
-         {kAsk, "save a.txt", "report a.txt: read-only"},
-         false,
-         true},
+        {"touched, OK, save fails: stays open", true, true, true, {kAsk, "save a.txt", "report a.txt: read-only"},
+         false, true},
+        // clang-format on
     };
     for (const CloseCase& c : cases) {
         FakePlatform platform;

@@ -48,14 +48,13 @@ struct Case {
 TEST(RoundTrip, RefusesCarriersThatWouldNotLoadBackAndNamesWhy)
 {
     const Case cases[] = {
+        // clang-format off
         {"typed after a lead byte at the end of the file", u"x" + mark(0x82) + u"abc",
          "the invalid byte 0x82 on line 1 would join the character \u201Ca\u201D (U+0061) after it"},
         {"the space after a lead byte deleted", mark(0x82) + u"O",
          "the invalid byte 0x82 on line 1 would join the character \u201CO\u201D (U+004F) after it"},
-        {"pasted mark with VS1", u"\uFFFD\uFE00",
-         "U+FFFD U+FE00 on line 1 is no byte porlak read: 0x00 loads as U+0000"},
-        {"pasted mark with VS16", u"ok\uFFFD\uFE0F",
-         "U+FFFD U+FE0F on line 1 is no byte porlak read: 0x0F loads as U+000F"},
+        {"pasted mark with VS1", u"\uFFFD\uFE00", "U+FFFD U+FE00 on line 1 is no byte porlak read: 0x00 loads as U+0000"},
+        {"pasted mark with VS16", u"ok\uFFFD\uFE0F", "U+FFFD U+FE0F on line 1 is no byte porlak read: 0x0F loads as U+000F"},
         {"a mark for a letter", u"a\n\n" + mark(0x41),
          "U+FFFD U+E0131 on line 3 is no byte porlak read: 0x41 loads as \u201CA\u201D (U+0041)"},
         {"a mark for CR", mark('\r'), "U+FFFD U+FE0D on line 1 is no byte porlak read: 0x0D loads as a line break"},
@@ -78,6 +77,7 @@ TEST(RoundTrip, RefusesCarriersThatWouldNotLoadBackAndNamesWhy)
         {"a duplicate code", u"\u2252" + selector_text(kDuplicateSelectors[0]) + u"\u2252", ""},
         {"characters written for the code page's own", u"\u301C\u2212\u00A5\u203E\u2014\u00A2", ""},
         {"CR LF and a lone CR", u"a\r\nb\rc\n", ""},
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(check(c.text), c.reason) << c.name;
@@ -101,25 +101,11 @@ TEST(RoundTrip, EditedTextIsRefusedOrLoadsBackAsItIs)
     const unsigned char interesting[] = {0x0D, 0x0A, 0x00, 0x20, 0x41, 0x4F, 0x81, 0x82, 0x85, 0x87, 0x90, 0x9F,
                                          0xA0, 0xE0, 0xED, 0xFA, 0xFC, 0x40, 0x7F, 0x80, 0xFD, 0xFF, 0x5C, 0xA1};
     const std::u16string pieces[] = {
-        u"a",
-        u"O",
-        u"@",
-        u" ",
-        u"\n",
-        u"\r",
-        u"\u3042",
-        u"\uFF10",
-        u"\u2252",
-        u"\uFF71",
-        u"\u301C",
-        u"\u00A5",
-        u"\uFFFD",
-        u"\uFE00",
-        u"\uFE0F",
-        selector_text(kDuplicateSelectors[0]),
-        selector_text(kDuplicateSelectors[1]),
-        selector_text(variation_selector(0x83)),
-        u"\u7E8A",
+        // clang-format off
+        u"a", u"O", u"@", u" ", u"\n", u"\r", u"\u3042", u"\uFF10", u"\u2252", u"\uFF71", u"\u301C", u"\u00A5",
+        u"\uFFFD", u"\uFE00", u"\uFE0F", selector_text(kDuplicateSelectors[0]), selector_text(kDuplicateSelectors[1]),
+        selector_text(variation_selector(0x83)), u"\u7E8A",
+        // clang-format on
     };
     std::uniform_int_distribution<int> length(0, 10), pick(0, 99), any(0, 255), edits(0, 3), span(1, 3),
         which(0, int(std::size(interesting)) - 1), piece(0, int(std::size(pieces)) - 1);

@@ -35,17 +35,17 @@ TEST(ShownText, CarriersShowAsTheirCharacterAlone)
         std::u16string shown;
     };
     const Case cases[] = {
-        {"A\x80"
-         "B",
-         u"A\uFFFDB"},                // a mark with a selector beyond U+FFFF
-        {"\x81\r", u"\uFFFD\uFFFD"},  // a lead byte, then CR as a mark (VS14)
+        // clang-format off
+        {"A\x80" "B", u"A\uFFFDB"},                      // a mark with a selector beyond U+FFFF
+        {"\x81\r", u"\uFFFD\uFFFD"},                     // a lead byte, then CR as a mark (VS14)
         {std::string("\0\x7F", 2), std::u16string(u"\0\x7F", 2)},
-        {"\x87\x90=\x81\xE0", u"\u2252=\u2252"},              // NEC row 13 and JIS X 0208
-        {"\xED\x40\xFA\x5C", u"\u7E8A\u7E8A"},                // NEC-selected IBM against IBM
-        {"\xFA\x4A\x87\x54", u"\u2160\u2160"},                // IBM row 0xFA against NEC row 13
+        {"\x87\x90=\x81\xE0", u"\u2252=\u2252"},         // NEC row 13 and JIS X 0208
+        {"\xED\x40\xFA\x5C", u"\u7E8A\u7E8A"},           // NEC-selected IBM against IBM
+        {"\xFA\x4A\x87\x54", u"\u2160\u2160"},           // IBM row 0xFA against NEC row 13
         {"\xEE\xF9\xFA\x54\x81\xCA", u"\uFFE2\uFFE2\uFFE2"},  // the second other code, VS255
         {"\xFD\xFE\xFF", u"\uFFFD\uFFFD\uFFFD"},
         {"\x82\xA0\r\n\x82\xA2", u"\u3042\n\u3044"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         std::u16string text = cp932::decode(c.bytes);
@@ -59,14 +59,16 @@ TEST(ShownText, CarriersShowAsTheirCharacterAlone)
 TEST(ShownText, OtherSelectorsStay)
 {
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"A\U000E01EF", u"A\U000E01EF"},            // A has no other code
-        {u"\u2252\U000E01EE", u"\u2252\U000E01EE"},  // ≒ has one other code, which VS256 picks
-        {u"\u845B\U000E0100", u"\u845B\U000E0100"},  // an ideographic variation sequence
-        {u"A\uFE00", u"A\uFE00"},                    // a selector after a plain letter
-        {u"\uFFFD", u"\uFFFD"},                      // a mark without its byte
-        {u"\U0001F600", u"\U0001F600"},              // a character beyond U+FFFF
-        {u"\xD800x\xDC00", u"\xD800x\xDC00"},        // lone halves
-        {u"\uFFFD\uFE00\uFE01", u"\uFFFD\uFE01"},    // a second selector after a mark's
+        // clang-format off
+        {u"A\U000E01EF", u"A\U000E01EF"},              // A has no other code
+        {u"\u2252\U000E01EE", u"\u2252\U000E01EE"},    // ≒ has one other code, which VS256 picks
+        {u"\u845B\U000E0100", u"\u845B\U000E0100"},    // an ideographic variation sequence
+        {u"A\uFE00", u"A\uFE00"},                      // a selector after a plain letter
+        {u"\uFFFD", u"\uFFFD"},                        // a mark without its byte
+        {u"\U0001F600", u"\U0001F600"},                // a character beyond U+FFFF
+        {u"\xD800x\xDC00", u"\xD800x\xDC00"},          // lone halves
+        {u"\uFFFD\uFE00\uFE01", u"\uFFFD\uFE01"},      // a second selector after a mark's
+        // clang-format on
     };
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(shown_text(text), shown);
@@ -95,21 +97,11 @@ TEST(ShownText, OffsetsBothWays)
 TEST(ShownText, EditsKeepTheIndexRight)
 {
     const std::u16string pieces[] = {
-        u"a",
-        u"\u65E5",
-        u"\n",
-        u"\uFFFD\uFE00",
-        u"\uFFFD\U000E0170",
-        u"\u2252\U000E01EF",
-        u"\uFFE2\U000E01EE",
-        u"A\U000E01EF",
-        u"\uFFFD",
-        u"\U0001F600",
-        u"\xD800",
-        u"\xDC00",
-        u"\xDB40",
-        u"\xDDEF",
-        u"\uFE00",
+        // clang-format off
+        u"a", u"\u65E5", u"\n", u"\uFFFD\uFE00", u"\uFFFD\U000E0170", u"\u2252\U000E01EF",
+        u"\uFFE2\U000E01EE", u"A\U000E01EF", u"\uFFFD", u"\U0001F600", u"\xD800", u"\xDC00",
+        u"\xDB40", u"\xDDEF", u"\uFE00",
+        // clang-format on
     };
     std::mt19937 random(15);
     auto some_text = [&](int most) {

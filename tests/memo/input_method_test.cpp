@@ -129,22 +129,17 @@ void PrintTo(const DrawCase& c, std::ostream* out)
 }
 
 const DrawCase kDrawCases[] = {
+    // clang-format off
     {"active clause highlighted, the rest underlined",
      {textFormat(0, 2, underline(QTextCharFormat::SingleUnderline)), textFormat(2, 3, clause(kClause, Qt::white))},
-     2,
-     5,
-     0,
-     2},
+     2, 5, 0, 2},
     {"one underline for the whole", {textFormat(0, 5, underline(QTextCharFormat::SingleUnderline))}, 0, 0, 0, 5},
     {"a wavy underline", {textFormat(0, 5, underline(QTextCharFormat::WaveUnderline))}, 0, 0, 0, 5},
-    {"a dashed underline on the second clause",
-     {textFormat(3, 2, underline(QTextCharFormat::DashUnderline))},
-     0,
-     0,
-     3,
-     5},
+    {"a dashed underline on the second clause", {textFormat(3, 2, underline(QTextCharFormat::DashUnderline))}, 0, 0,
+     3, 5},
     {"formats that ask for no underline", {textFormat(0, 5, underline(QTextCharFormat::NoUnderline))}, 0, 0, 0, 0},
     {"no formats at all: underlined whole", {}, 0, 0, 0, 5},
+    // clang-format on
 };
 
 class DrawTable : public MemoTest, public testing::WithParamInterface<DrawCase> {
@@ -284,16 +279,19 @@ void PrintTo(const QueryCase& c, std::ostream* out)
 }
 
 const QueryCase kQueryCases[] = {
+    // clang-format off
     {"the caret's line", u"first\nsecond line\nthird", 8, 9, u"second line", 3, 2, u"c", u"sec", u"ond line"},
     {"the codec's selectors are left out", u"a\u7E8A\U000E01EF\uFFFD\uFE00b\nx", 1, 7, u"a\u7E8A\uFFFDb", 4, 1,
      u"\u7E8A\uFFFDb", u"a\u7E8A\uFFFDb", u""},
-    {"an anchor on an earlier line is the line's start", u"first\nsecond", 2, 9, u"second", 3, 0, u"rst\nsec", u"sec",
-     u"ond"},
-    {"an anchor on a later line is the line's end", u"first\nsecond", 9, 2, u"first", 2, 5, u"rst\nsec", u"fi", u"rst"},
+    {"an anchor on an earlier line is the line's start", u"first\nsecond", 2, 9, u"second", 3, 0, u"rst\nsec",
+     u"sec", u"ond"},
+    {"an anchor on a later line is the line's end", u"first\nsecond", 9, 2, u"first", 2, 5, u"rst\nsec", u"fi",
+     u"rst"},
     {"a long line is cut around the caret", std::u16string(2000, u'a'), 1000, 1000, std::u16string(1024, u'a'), 512,
      512, u"", std::u16string(512, u'a'), std::u16string(512, u'a')},
     {"the cut never splits a character from its selector", repeated(u"\u7E8A\U000E01EF", 400), 1200, 1200,
      repeated(u"\u7E8A", 170), 170, 170, u"", repeated(u"\u7E8A", 170), u""},
+    // clang-format on
 };
 
 class QueryTable : public MemoTest, public testing::WithParamInterface<QueryCase> {};
@@ -365,6 +363,7 @@ void PrintTo(const ReplaceCase& c, std::ostream* out)
 }
 
 const ReplaceCase kReplaceCases[] = {
+    // clang-format off
     {"the character before the caret", u"ab\u732B", 3, -1, 1, u"", u"ab|"},
     {"a duplicate code goes with its selector", u"a\u7E8A\U000E01EF", 4, -1, 1, u"", u"a|"},
     {"a mark goes with its selector", u"a\uFFFD\uFE00b", 3, -1, 1, u"", u"a|b"},
@@ -373,6 +372,7 @@ const ReplaceCase kReplaceCases[] = {
     {"half a surrogate pair takes the whole", u"x\U00020BB7", 3, -1, 1, u"", u"x|"},
     {"a reading reconverted", u"\u304D\u3087\u3046\u306F", 4, -4, 3, u"\u4ECA\u65E5", u"\u4ECA\u65E5|\u306F"},
     {"after the caret", u"ab\u732Bcd", 2, 0, 1, u"\u72AC", u"ab\u72AC|cd"},
+    // clang-format on
 };
 
 class ReplaceTable : public MemoTest, public testing::WithParamInterface<ReplaceCase> {};
@@ -447,22 +447,17 @@ TEST_F(MemoTest, TellsTheInputMethodOfEveryMove)
         const char* name;
         std::function<void()> action;
     } steps[] = {
+        // clang-format off
         {"a key", [&] { keys("Down"); }},
-        {"a click",
-         [&] {
-             QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, {30, 30});
-         }},
+        {"a click", [&] { QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, {30, 30}); }},
         {"typing", [&] { keys("'x'"); }},
         {"composing", [&] { send(*memo, kReading, {cursorAt(2)}); }},
         {"the composition's cursor", [&] { send(*memo, kReading, {cursorAt(4)}); }},
         {"a commit", [&] { send(*memo, QString(), {}, kReading); }},
         {"scrolling", [&] { memo->verticalScrollBar()->setValue(40); }},
-        {"a new size",
-         [&] {
-             memo->resize(300, 180);
-             QApplication::processEvents();
-         }},
+        {"a new size", [&] { memo->resize(300, 180); QApplication::processEvents(); }},
         {"a new text", [&] { memo->setMemoText(u"other"); }},
+        // clang-format on
     };
     for (const auto& step : steps) {
         int before = int(moved.count());
