@@ -48,13 +48,14 @@ struct Case {
 TEST(RoundTrip, RefusesCarriersThatWouldNotLoadBackAndNamesWhy)
 {
     const Case cases[] = {
-        // clang-format off
         {"typed after a lead byte at the end of the file", u"x" + mark(0x82) + u"abc",
          "the invalid byte 0x82 on line 1 would join the character \u201Ca\u201D (U+0061) after it"},
         {"the space after a lead byte deleted", mark(0x82) + u"O",
          "the invalid byte 0x82 on line 1 would join the character \u201CO\u201D (U+004F) after it"},
-        {"pasted mark with VS1", u"\uFFFD\uFE00", "U+FFFD U+FE00 on line 1 is no byte porlak read: 0x00 loads as U+0000"},
-        {"pasted mark with VS16", u"ok\uFFFD\uFE0F", "U+FFFD U+FE0F on line 1 is no byte porlak read: 0x0F loads as U+000F"},
+        {"pasted mark with VS1", u"\uFFFD\uFE00",
+         "U+FFFD U+FE00 on line 1 is no byte porlak read: 0x00 loads as U+0000"},
+        {"pasted mark with VS16", u"ok\uFFFD\uFE0F",
+         "U+FFFD U+FE0F on line 1 is no byte porlak read: 0x0F loads as U+000F"},
         {"a mark for a letter", u"a\n\n" + mark(0x41),
          "U+FFFD U+E0131 on line 3 is no byte porlak read: 0x41 loads as \u201CA\u201D (U+0041)"},
         {"a mark for CR", mark('\r'), "U+FFFD U+FE0D on line 1 is no byte porlak read: 0x0D loads as a line break"},
@@ -77,7 +78,6 @@ TEST(RoundTrip, RefusesCarriersThatWouldNotLoadBackAndNamesWhy)
         {"a duplicate code", u"\u2252" + selector_text(kDuplicateSelectors[0]) + u"\u2252", ""},
         {"characters written for the code page's own", u"\u301C\u2212\u00A5\u203E\u2014\u00A2", ""},
         {"CR LF and a lone CR", u"a\r\nb\rc\n", ""},
-        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(check(c.text), c.reason) << c.name;
