@@ -2,6 +2,7 @@
 
 #include "codec/cp932_paths.h"
 #include "codec/cp932_runs.h"
+#include "codec/line_number.h"
 #include "codec/page_warmer.h"
 
 #include <algorithm>
@@ -65,18 +66,9 @@ std::uint16_t other_code(std::u16string_view text, std::size_t i)
     return kNoCode;
 }
 
-std::size_t line_of(std::u16string_view text, std::size_t index)
-{
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < index; ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++line;
-    return line;
-}
-
 EncodeError unencodable(std::u16string_view text, std::size_t i)
 {
-    return EncodeError{code_point_at(text, i), line_of(text, i)};
+    return EncodeError{code_point_at(text, i), line_number(text, i)};
 }
 
 // One step of the general decoder: one or two bytes, at most six units.

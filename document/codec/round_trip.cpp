@@ -2,6 +2,7 @@
 
 #include "codec/cp932.h"
 #include "codec/cp932_bytes.h"
+#include "codec/line_number.h"
 #include "codec/utf16.h"
 #include "codec/utf8.h"
 
@@ -189,14 +190,7 @@ private:
                           " is no byte porlak read: " + hex(byte) + " loads as " + as};
     }
 
-    std::size_t line_of(std::size_t index) const
-    {
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < index; ++i)
-            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n')))
-                ++line;
-        return line;
-    }
+    std::size_t line_of(std::size_t index) const { return line_number(text_, index); }
 
     static std::string hex(unsigned char byte)
     {
