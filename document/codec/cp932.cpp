@@ -43,8 +43,8 @@ int marked_byte(std::u16string_view text, std::size_t selector)
     if (selector >= text.size())
         return -1;
     char16_t u = text[selector];
-    if (u >= 0xFE00 && u <= 0xFE0F)
-        return u - 0xFE00;
+    if (u >= kSelector1 && u <= kSelector16)
+        return u - kSelector1;
     if (u == kSelectorHigh && selector + 1 < text.size()) {
         char16_t low = text[selector + 1];
         if (low >= kFirstSelectorLow && low <= kLastSelectorLow)

@@ -30,6 +30,10 @@ constexpr char32_t variation_selector(int n)
     return n <= 16 ? char32_t(0xFE00 + n - 1) : char32_t(0xE0100 + n - 17);
 }
 
+// Selectors 1-16 are one UTF-16 unit each, in order.
+inline constexpr char16_t kSelector1 = char16_t(variation_selector(1));
+inline constexpr char16_t kSelector16 = char16_t(variation_selector(16));
+
 // Selectors 17-256 in UTF-16 share their high surrogate; their low surrogates run in order.
 inline constexpr char16_t kSelectorHigh = high_surrogate(variation_selector(17));
 inline constexpr char16_t kFirstSelectorLow = low_surrogate(variation_selector(17));

@@ -113,7 +113,7 @@ private:
     bool continues(std::size_t i) const
     {
         const char16_t u = text_[i];
-        return (u >= 0xFE00 && u <= 0xFE0F) || is_surrogate(u) || (u == '\n' && i > 0 && text_[i - 1] == '\r');
+        return (u >= kSelector1 && u <= kSelector16) || is_surrogate(u) || (u == '\n' && i > 0 && text_[i - 1] == '\r');
     }
     std::size_t start_of(std::size_t i) const
     {

@@ -37,9 +37,9 @@ Unit kind(std::u16string_view w, std::size_t k)
 {
     char16_t u = w[k];
     // Below the surrogates, or above them and no selector: one test for most text.
-    if (u < kFirstSurrogate || (u > kLastSurrogate && (u < 0xFE00 || u > 0xFE0F))) [[likely]]
+    if (u < kFirstSurrogate || (u > kLastSurrogate && (u < cp932::kSelector1 || u > cp932::kSelector16))) [[likely]]
         return Unit::Start;
-    if (u >= 0xFE00)
+    if (u >= cp932::kSelector1)
         return k > 0 && w[k - 1] == cp932::kMarkCharacter ? Unit::Hidden : Unit::Start;
     if (u < kFirstLowSurrogate)  // a high surrogate
         return u == cp932::kSelectorHigh && k > 0 && k + 1 < w.size() && hides(w[k - 1], w[k + 1]) ? Unit::Hidden
