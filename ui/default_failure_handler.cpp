@@ -24,9 +24,9 @@ QString application_title()
     return application_title_for(QCoreApplication::applicationFilePath());
 }
 
-void show_default_failure(const QString& message)
+void show_default_failure(const QString& message, QWidget* over)
 {
-    QMessageBox box(QMessageBox::Critical, application_title(), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, application_title(), message, QMessageBox::Ok, over);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+class QWidget;
+
 namespace porlak {
 
 // The application's title: the program file's name cut at the first "." with every
@@ -15,8 +17,9 @@ QString application_title();
 
 // Where failures that no handler deals with end up: a stop box with the failure's
 // message, captioned with the application's title, and only an OK button. The
-// program runs on afterwards.
-void show_default_failure(const QString& message);
+// program runs on afterwards. A window that reports its own failure passes itself,
+// so the box sits over it.
+void show_default_failure(const QString& message, QWidget* over = nullptr);
 
 // A thrown failure as show_default_failure shows it: its what(), or a plain sentence for
 // a throw of anything else.

@@ -289,9 +289,7 @@ void Treadmain::report_save_failure(const Failure& failure)
             ? QStringLiteral("The text could not be saved: %1").arg(QString::fromLocal8Bit(failure.reason))
             : QStringLiteral("%1 could not be saved: %2")
                   .arg(display_path(failure.path), QString::fromLocal8Bit(failure.reason));
-    QMessageBox box(QMessageBox::Critical, application_title(), text, QMessageBox::Ok, this);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    show_default_failure(text, this);
 }
 
 void Treadmain::reselect(const std::filesystem::path& path)
