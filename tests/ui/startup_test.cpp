@@ -9,6 +9,7 @@
 #include "text_memo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -191,6 +192,27 @@ TEST(DefaultFailureHandler, EscapedFailureShowsAStopBoxAndTheProgramRunsOn)
     EXPECT_EQ(answerer.boxes()[0].text, "disk on fire");
     EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.boxes()[0].buttons, QMessageBox::Ok);
+}
+
+// A window whose close handler fails, as one with a fault would.
+class FailingClose : public QWidget {
+protected:
+    void closeEvent(QCloseEvent*) override { throw std::runtime_error("close on fire"); }
+};
+
+TEST(DefaultFailureHandler, AFailedCloseHandlerIsShownAndTheWindowStillCloses)
+{
+    MessageBoxAnswerer answerer({Answer::Ok, Answer::Ok});
+    FailingClose window;
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "close on fire");
+    // Qt's close is not left half done: the window shows and closes again.
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(answerer.boxes().size(), 2u);
 }
 
 TEST(DefaultFailureHandler, AStepThatThrowsIsShownAndReportedAsUnfinished)
