@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from x_session import XSession, check, test_main, wait_for
+from x_session import XSession, check, check_saved, test_main, wait_for
 
 FIRST_FILE_ROW = (60, 141)  # client coordinates in the window as it first opens
 MEMO_POINT = (240, 60)
@@ -95,9 +95,7 @@ def run(porlak):
             x.run(["wmctrl", "-i", "-c", str(second_window)], check=True)
             x.answer_ok(x.save_question(), second)
 
-        with open(target_file, "rb") as f:
-            saved = f.read()
-        check(saved == SAVED, f"saved bytes\n  {saved!r}\nexpected\n  {SAVED!r}")
+        check_saved(target_file, SAVED)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from x_session import XSession, check, test_main, wait_for
+from x_session import XSession, check, check_saved, test_main, wait_for
 
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates of the controls in the window as it first opens (737 x 460).
@@ -113,10 +113,7 @@ def run(porlak, screenshot):
             x.xdotool("type", "Z")
             x.answer_ok(box, app)
 
-        with open(path, "rb") as f:
-            saved = f.read()
-        expected = SAVED_TEXT.replace("\n", "\r\n").encode("cp932")
-        check(saved == expected, f"saved bytes\n  {saved!r}\nexpected\n  {expected!r}")
+        check_saved(path, SAVED_TEXT.replace("\n", "\r\n").encode("cp932"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

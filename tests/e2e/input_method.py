@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from x_session import TestFailure, TestSkipped, XSession, check, test_main, wait_for
+from x_session import TestFailure, TestSkipped, XSession, check, check_saved, test_main, wait_for
 
 SCREEN_W, SCREEN_H = 1024, 768
 # Client coordinates in the window as it first opens (737 x 460).
@@ -274,11 +274,8 @@ def run(porlak, screenshot):
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
             x.answer_ok(x.save_question(), app)
 
-        with open(path, "rb") as f:
-            saved = f.read()
-        expected = (FIRST_LINE + CONVERTED + READING * 6 + "\r\n" + READING * 12).encode("cp932")
-        check(saved == expected, f"saved bytes\n  {saved.decode('cp932', 'replace')!r}\nexpected\n"
-                                 f"  {expected.decode('cp932')!r}")
+        check_saved(path, (FIRST_LINE + CONVERTED + READING * 6 + "\r\n" + READING * 12).encode("cp932"),
+                    shown=lambda b: repr(b.decode("cp932", "replace")))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -14,7 +14,7 @@ import tempfile
 
 import dbus
 
-from x_session import XSession, check, test_main, wait_for
+from x_session import XSession, check, check_saved, test_main, wait_for
 
 FIRST_FILE_ROW = (60, 141)  # client coordinates in the window as it first opens
 # A, the byte 0x80 (no character), B, then ≒ of 0x8790, 纊 of 0xED40 and Ⅰ of 0xFA4A, whose
@@ -152,9 +152,7 @@ def run(porlak):
 
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
             x.answer_ok(x.save_question(), app)
-        with open(path, "rb") as f:
-            saved = f.read()
-        check(saved == SAVED, f"saved bytes\n  {saved!r}\nexpected\n  {SAVED!r}")
+        check_saved(path, SAVED)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -33,6 +33,13 @@ def check(condition, message):
         raise TestFailure(message)
 
 
+def check_saved(path, expected, shown=repr):
+    """The file must hold exactly the expected bytes; a difference is shown with shown."""
+    with open(path, "rb") as f:
+        saved = f.read()
+    check(saved == expected, f"saved bytes\n  {shown(saved)}\nexpected\n  {shown(expected)}")
+
+
 def test_main(doc, arguments, run):
     """Calls run with the command line's arguments (as absolute paths) and reports as a
     test does; run returns what to print when all went well."""
