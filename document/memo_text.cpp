@@ -5,8 +5,6 @@
 #include "codec/utf8.h"
 #include "files/text_file.h"
 
-#include <cstdio>
-
 namespace porlak {
 
 Result<std::u16string> load_memo_text(const std::filesystem::path& path)
@@ -22,10 +20,8 @@ Status save_memo_text(const std::filesystem::path& path, std::u16string_view tex
 {
     auto encoded = cp932::encode(text);
     if (auto* error = std::get_if<cp932::EncodeError>(&encoded)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", unsigned(error->character));
-        return Failure{path, "\u201C" + utf8_of(error->character) + "\u201D (" + code + ") on line " +
-                                 std::to_string(error->line) + " can't be written in Shift-JIS"};
+        return Failure{path, quoted_character(error->character) + " on line " + std::to_string(error->line) +
+                                 " can't be written in Shift-JIS"};
     }
     const std::string& bytes = std::get<std::string>(encoded);
     // What is written must load again, and load as the text the memo shows.

@@ -101,8 +101,8 @@ public:
         if (!at_end && text_[element] == kMarkCharacter)
             return stands_for_no_read_byte(element);
         const std::size_t shown = at_end ? before : element;
-        return {line_of(shown), "the text at " + quoted(text_[shown]) + " on line " + std::to_string(line_of(shown)) +
-                                    " would not load as it stands"};
+        return {line_of(shown), "the text at " + quoted_character(text_[shown]) + " on line " +
+                                    std::to_string(line_of(shown)) + " would not load as it stands"};
     }
 
 private:
@@ -164,7 +164,7 @@ private:
         else if (text_[next] == kMarkCharacter)
             what = "the invalid byte " + hex(marked_byte(next));
         else
-            what = "the character " + quoted(text_[next]);
+            what = "the character " + quoted_character(text_[next]);
         const std::size_t line = line_of(mark);
         return {line, "the invalid byte " + hex(marked_byte(mark)) + " on line " + std::to_string(line) +
                           " would join " + what + " after it"};
@@ -178,16 +178,16 @@ private:
         if (loaded == u"\n")
             as = "a line break";
         else if (loaded[0] < 0x20 || loaded[0] == 0x7F)
-            as = code_point(loaded[0]);
+            as = code_point_name(loaded[0]);
         else
-            as = quoted(loaded[0]);
+            as = quoted_character(loaded[0]);
         const std::u16string_view mark_text = element(mark);
         char32_t selector = mark_text[1];
         if (mark_text.size() > 2)
             selector = code_point_of(selector, mark_text[2]);
         const std::size_t line = line_of(mark);
-        return {line, code_point(kMarkCharacter) + " " + code_point(selector) + " on line " + std::to_string(line) +
-                          " is no byte porlak read: " + hex(byte) + " loads as " + as};
+        return {line, code_point_name(kMarkCharacter) + " " + code_point_name(selector) + " on line " +
+                          std::to_string(line) + " is no byte porlak read: " + hex(byte) + " loads as " + as};
     }
 
     std::size_t line_of(std::size_t index) const { return line_number(text_, index); }
@@ -198,13 +198,6 @@ private:
         std::snprintf(out, sizeof out, "0x%02X", unsigned(byte));
         return out;
     }
-    static std::string code_point(char32_t c)
-    {
-        char out[16];
-        std::snprintf(out, sizeof out, "U+%04X", unsigned(c));
-        return out;
-    }
-    static std::string quoted(char16_t c) { return "\u201C" + utf8_of(c) + "\u201D (" + code_point(c) + ")"; }
 
     std::u16string_view text_;
 };

@@ -2,6 +2,8 @@
 
 #include "codec/utf16.h"
 
+#include <cstdio>
+
 namespace porlak {
 
 std::string utf8_of(char32_t c)
@@ -23,6 +25,18 @@ std::string utf8_of(char32_t c)
         out += char(0x80 | (c & 0x3F));
     }
     return out;
+}
+
+std::string code_point_name(char32_t c)
+{
+    char out[16];
+    std::snprintf(out, sizeof out, "U+%04X", unsigned(c));
+    return out;
+}
+
+std::string quoted_character(char32_t c)
+{
+    return "\u201C" + utf8_of(c) + "\u201D (" + code_point_name(c) + ")";
 }
 
 std::string utf8_from_utf16(std::u16string_view text)
