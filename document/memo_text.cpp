@@ -1,22 +1,30 @@
 #include "memo_text.h"
 
 #include "codec/cp932.h"
+#include "codec/encoded_size.h"
 #include "codec/round_trip.h"
 #include "codec/utf8.h"
 #include "files/text_file.h"
 
+#include <cerrno>
+
 namespace porlak {
 
-Result<std::u16string> load_memo_text(const std::filesystem::path& path)
+Result<std::u16string> load_memo_text(const std::filesystem::path& path, FileOrigin* origin)
 {
-    Result<std::string> bytes = read_file(path, kMemoCapacity);
+    Result<std::string> bytes = read_file(path, kMemoCapacity, origin);
     if (!bytes.ok())
         return bytes.failure();
     // The decoder widens lone CRs and LFs to line breaks just as the normalisation does.
-    return cp932::decode(bytes.value());
+    std::u16string text = cp932::decode(bytes.value());
+    // Widened line breaks can take a file that fits past the capacity, and then it could
+    // never be saved back. The memo weighs its text the same way.
+    if (text.size() * cp932::kMostBytesPerUnit > kMemoCapacity && cp932::encoded_size_bound(text) > kMemoCapacity)
+        return system_failure(path, EFBIG);
+    return text;
 }
 
-Status save_memo_text(const std::filesystem::path& path, std::u16string_view text)
+Status save_memo_text(const std::filesystem::path& path, std::u16string_view text, const FileOrigin* origin)
 {
     auto encoded = cp932::encode(text);
     if (auto* error = std::get_if<cp932::EncodeError>(&encoded)) {
@@ -30,7 +38,7 @@ Status save_memo_text(const std::filesystem::path& path, std::u16string_view tex
                                  std::to_string(kMemoCapacity >> 20) + " MiB, the most porlak opens"};
     if (auto error = cp932::check_round_trip(text, bytes))
         return Failure{path, error->reason};
-    return write_file(path, bytes);
+    return write_file(path, bytes, origin);
 }
 
 }  // namespace porlak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "failure.h"
+#include "files/file_origin.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -9,14 +10,17 @@
 
 namespace porlak {
 
-// The largest file the memo takes. A larger one fails to load and the memo keeps its text.
+// The largest file the memo takes, counted with its line breaks as CR LF, as a save
+// writes them. A larger one fails to load and the memo keeps its text.
 inline constexpr std::uintmax_t kMemoCapacity = std::uintmax_t(256) << 20;
 
-// A file's whole text for the memo: read, line breaks normalised, decoded.
-Result<std::u16string> load_memo_text(const std::filesystem::path& path);
+// A file's whole text for the memo: read, line breaks normalised, decoded. Where
+// origin is given, it tells which file system the file was read from.
+Result<std::u16string> load_memo_text(const std::filesystem::path& path, FileOrigin* origin = nullptr);
 
 // The memo's whole text written over the file, CR LF between lines. Text that code
-// page 932 can't hold fails before anything is written.
-Status save_memo_text(const std::filesystem::path& path, std::u16string_view text);
+// page 932 can't hold fails before anything is written. With the origin of the load,
+// a file that is gone is not made anew on another file system.
+Status save_memo_text(const std::filesystem::path& path, std::u16string_view text, const FileOrigin* origin = nullptr);
 
 }  // namespace porlak

@@ -258,17 +258,20 @@ std::filesystem::path Treadmain::selected_path()
 Status Treadmain::load(const std::filesystem::path& path)
 {
     return as_failure_for(path, [&]() -> Status {
-        auto text = load_memo_text(path);
+        FileOrigin origin;
+        auto text = load_memo_text(path, &origin);
         if (!text.ok())
             return text.failure();
         Memo_main->setMemoText(std::move(text.value()));
+        loaded_from_ = std::move(origin);
         return {};
     });
 }
 
 Status Treadmain::save(const std::filesystem::path& path)
 {
-    return as_failure_for(path, [&] { return save_memo_text(path, Memo_main->memoText()); });
+    return as_failure_for(
+        path, [&] { return save_memo_text(path, Memo_main->memoText(), loaded_from_ ? &*loaded_from_ : nullptr); });
 }
 
 bool Treadmain::ask(std::string_view text, std::string_view caption)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "current_document.h"
+#include "files/file_origin.h"
 #include "scroll_style.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QPushButton;
 
@@ -97,6 +99,8 @@ private:
     void reselect(const std::filesystem::path& path) override;
 
     CurrentDocument document_;
+    // The file system the memo's text was loaded from; none for the start text.
+    std::optional<FileOrigin> loaded_from_;
     // Keeps the drive box's drives up to date with the mounts.
     MountWatcher* mounts_;
     // Placed before the window manager had framed the window: place again, on the

@@ -17,4 +17,9 @@ std::u16string file_name_text(std::string_view name)
     return text;
 }
 
+std::string file_name_utf8(std::string_view name)
+{
+    return utf8_from_utf16(file_name_text(name));
+}
+
 }  // namespace porlak

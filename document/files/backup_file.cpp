@@ -2,8 +2,11 @@
 
 #include "files/file_writes.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,22 +40,29 @@ fs::path cache_folder()
 
 std::string backup_name(const std::string& name, int number)
 {
-    return number == 0 ? name + "~" : name + ".~" + std::to_string(number) + "~";
+    const std::string suffix = number == 0 ? "~" : ".~" + std::to_string(number) + "~";
+    std::size_t kept = std::min(name.size(), std::size_t(NAME_MAX) - suffix.size());
+    // Cut between characters of a UTF-8 name, never inside one.
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return name.substr(0, kept) + suffix;
 }
 
 }  // namespace
 
-int BackupFile::create(int fd, const fs::path& file)
+int BackupFile::create(int fd, int folder, const fs::path& folder_path, const std::string& name)
 {
-    const std::string name = file.filename().native();
-    int error = create_in(folder_of(file), name, fd);
+    int error = create_in(folder, folder_path, name, fd);
     if (error == 0)
         return 0;
     const fs::path cache = cache_folder();
-    return cache.empty() ? error : create_in(cache, name, fd);
+    if (cache.empty())
+        return error;
+    FileDescriptor cache_fd(::open(cache.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return cache_fd.valid() ? create_in(cache_fd.get(), cache, name, fd) : error;
 }
 
-int BackupFile::create_in(const fs::path& folder, const std::string& name, int fd)
+int BackupFile::create_in(int folder, const fs::path& folder_path, const std::string& name, int fd)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
@@ -61,8 +71,12 @@ int BackupFile::create_in(const fs::path& folder, const std::string& name, int f
     int error = copy.create(folder);
     if (!error)
         error = copy_bytes(fd, copy.fd(), st.st_size);
-    if (!error && ::fstat(copy.fd(), &st) != 0)
+    // Complete only when it holds as many bytes as the file had when the copy began.
+    struct stat copied;
+    if (!error && ::fstat(copy.fd(), &copied) != 0)
         error = errno;
+    if (!error && copied.st_size != st.st_size)
+        error = EIO;
     if (!error && ::fsync(copy.fd()) != 0)
         error = errno;
     for (int number = 0; !error && path_.empty(); ++number) {
@@ -70,11 +84,14 @@ int BackupFile::create_in(const fs::path& folder, const std::string& name, int f
             error = EEXIST;
             break;
         }
-        int taken = copy.keep(backup_name(name, number));
-        if (taken == 0)
-            path_ = folder / backup_name(name, number);
-        else if (taken != EEXIST)
+        const std::string backup = backup_name(name, number);
+        int taken = copy.keep(backup);
+        if (taken == 0) {
+            path_ = folder_path / backup;
+            name_ = backup;
+        } else if (taken != EEXIST) {
             error = taken;
+        }
     }
     if (!error)
         error = sync_folder(folder, copy.fd());
@@ -98,8 +115,9 @@ int BackupFile::restore(int fd) const
 void BackupFile::remove()
 {
     if (!path_.empty())
-        ::unlink(path_.c_str());
+        ::unlinkat(copy_->folder(), name_.c_str(), 0);
     path_.clear();
+    name_.clear();
     copy_.reset();
 }
 

@@ -27,7 +27,7 @@ int copy_by_reading(int from, int to, off_t size)
             return errno;
         }
         if (got == 0)
-            return 0;
+            return EIO;
         if (int error = write_all(to, std::string_view(buffer.get(), std::size_t(got)), done))
             return error;
         done += got;
@@ -36,11 +36,6 @@ int copy_by_reading(int from, int to, off_t size)
 }
 
 }  // namespace
-
-std::filesystem::path folder_of(const std::filesystem::path& file)
-{
-    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-}
 
 int write_all(int fd, std::string_view bytes, off_t offset)
 {
@@ -51,6 +46,8 @@ int write_all(int fd, std::string_view bytes, off_t offset)
                 continue;
             return errno;
         }
+        if (written == 0)
+            return EIO;
         bytes.remove_prefix(std::size_t(written));
         offset += written;
     }
@@ -70,15 +67,15 @@ int copy_bytes(int from, int to, off_t size)
             return errno;
         }
         if (copied == 0)
-            return 0;
+            return EIO;
         done += copied;
     }
     return 0;
 }
 
-int sync_folder(const std::filesystem::path& folder, int fd_inside)
+int sync_folder(int folder, int fd_inside)
 {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == EACCES)
             return ::syncfs(fd_inside) == 0 ? 0 : errno;

@@ -1,8 +1,9 @@
 #include "files/in_place_write.h"
 
 #include "codec/file_name_text.h"
-#include "codec/utf8.h"
 #include "files/backup_file.h"
+#include "files/file_lock.h"
+#include "files/file_privileges.h"
 #include "files/file_writes.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -18,15 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A path as UTF-8 for a message, the way the file list shows names.
-std::string readable(const fs::path& path)
-{
-    return utf8_from_utf16(file_name_text(path.native()));
-}
+constexpr std::chrono::seconds kLockWait(3);
 
 Failure kept_in_backup(const fs::path& path, int error, const BackupFile& backup)
 {
-    return Failure{path, std::string(std::strerror(error)) + "; the old text is kept in " + readable(backup.path())};
+    return Failure{path, std::string(std::strerror(error)) + "; the old text is kept in " +
+                             file_name_utf8(backup.path().native())};
 }
 
 // Gives back the room reserved beyond the old end. Where that fails, only unused room
@@ -36,11 +35,17 @@ void give_back_reserved(int fd, off_t old_size)
     std::ignore = ::ftruncate(fd, old_size);
 }
 
+// After the old bytes are back. Where even that fails, only a bit or a capability is
+// lost beside the failure the save reports.
+void put_back_after_restoring(const FilePrivileges& privileges, int fd)
+{
+    std::ignore = privileges.put_back(fd);
+}
+
 }  // namespace
 
-Status write_in_place(const fs::path& path, const fs::path& file, int fd, const struct stat& st, std::string_view bytes)
+Status write_in_place(const fs::path& path, const FilePlace& place, int fd, std::string_view bytes)
 {
-    const off_t old_size = st.st_size;
     const off_t new_size = off_t(bytes.size());
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(new_size) > limit.rlim_cur)
@@ -48,6 +53,20 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
     // The backup needs the old bytes.
     if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR)
         return system_failure(path, EACCES);
+    FileLock lock;
+    if (int error = lock.acquire(fd, kLockWait)) {
+        if (error == EWOULDBLOCK)
+            return Failure{path, "the file is being saved by another program"};
+        return system_failure(path, error);
+    }
+    // Taken under the lock: another program's write may have just ended.
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return system_failure(path, errno);
+    const off_t old_size = st.st_size;
+    FilePrivileges privileges;
+    if (Status taken = privileges.take(path, fd, st); !taken.ok())
+        return taken;
     // Where the file system can reserve space, a full disk fails here, before anything.
     if (new_size > old_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, old_size, new_size - old_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
@@ -57,7 +76,7 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
     }
 
     BackupFile backup;
-    if (int error = backup.create(fd, file)) {
+    if (int error = backup.create(fd, place.folder_fd.get(), place.folder, place.name)) {
         give_back_reserved(fd, old_size);
         return system_failure(path, error);
     }
@@ -67,6 +86,7 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
         if (int error = write_all(fd, bytes.substr(std::size_t(old_size)), old_size)) {
             if (::ftruncate(fd, old_size) != 0 || ::fsync(fd) != 0)
                 return kept_in_backup(path, error, backup);
+            put_back_after_restoring(privileges, fd);
             backup.remove();
             return system_failure(path, error);
         }
@@ -74,11 +94,14 @@ Status write_in_place(const fs::path& path, const fs::path& file, int fd, const 
     int error = write_all(fd, bytes.substr(0, std::size_t(std::min(old_size, new_size))), 0);
     if (!error && ::ftruncate(fd, new_size) != 0)
         error = errno;
+    if (!error)
+        error = privileges.put_back(fd);
     if (!error && ::fsync(fd) != 0)
         error = errno;
     if (error) {
         if (backup.restore(fd) != 0)
             return kept_in_backup(path, error, backup);
+        put_back_after_restoring(privileges, fd);
         backup.remove();
         return system_failure(path, error);
     }

@@ -66,7 +66,15 @@ TemporaryFile::~TemporaryFile()
 int TemporaryFile::create(const std::filesystem::path& folder)
 {
     // O_PATH: a folder the user may write but not list still takes the file.
-    folder_ = FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid())
+        return errno;
+    return create(opened.get());
+}
+
+int TemporaryFile::create(int folder)
+{
+    folder_ = FileDescriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!folder_.valid())
         return errno;
     fd_ = FileDescriptor(::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -88,13 +96,13 @@ int TemporaryFile::create(const std::filesystem::path& folder)
     return EEXIST;
 }
 
-int TemporaryFile::replace(const std::filesystem::path& target)
+int TemporaryFile::replace(const std::string& name)
 {
     if (name_.empty()) {
         if (int error = link_anonymous_under_random_name(fd_.get(), folder_.get(), name_))
             return error;
     }
-    if (::renameat(folder_.get(), name_.c_str(), folder_.get(), target.filename().c_str()) != 0)
+    if (::renameat(folder_.get(), name_.c_str(), folder_.get(), name.c_str()) != 0)
         return errno;
     name_.clear();
     return fd_.reset() != 0 ? errno : 0;

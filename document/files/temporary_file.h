@@ -20,12 +20,15 @@ public:
     TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile();
 
+    // In the open folder (an O_PATH descriptor will do), or in the folder at a path.
     // 0 on success, else the errno of the failure.
+    int create(int folder);
     int create(const std::filesystem::path& folder);
     int fd() const { return fd_.get(); }
-    // Renames the file over target, an entry of the folder, and closes it. 0 on
-    // success, else the errno.
-    int replace(const std::filesystem::path& target);
+    int folder() const { return folder_.get(); }
+    // Renames the file over the folder's entry name and closes it. 0 on success, else
+    // the errno.
+    int replace(const std::string& name);
     // Gives the file a name of its own in the folder, never replacing an entry there
     // (EEXIST when the name is taken), and keeps it there. The file stays open. 0 on
     // success, else the errno.

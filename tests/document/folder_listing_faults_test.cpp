@@ -118,9 +118,11 @@ TEST_F(DeepPaths, EntriesPastTheLimitAreListedAndFailCleanlyByName)
     const auto too_long = load_memo_text(folder / (long_name + ".txt"));
     ASSERT_FALSE(too_long.ok());
     EXPECT_EQ(too_long.failure().reason, std::strerror(ENAMETOOLONG));
-    EXPECT_EQ(testing::reason(save_memo_text(folder / (long_name + ".txt"), u"lost?")), std::strerror(ENAMETOOLONG));
+    // A save opens the folder first and then the name in it, so only the folder's path
+    // must fit.
+    EXPECT_EQ(testing::reason(save_memo_text(folder / (long_name + ".txt"), u"saved")), "");
     fs::current_path(folder);
-    EXPECT_EQ(read_bytes(long_name + ".txt"), "beyond");
+    EXPECT_EQ(read_bytes(long_name + ".txt"), "saved");
     fs::current_path(here);
 }
 

@@ -375,8 +375,9 @@ TEST(SaveFaults, DiskFailsDuringAnInPlaceWrite)
             const std::string name = std::string(fault.name) + (folder_takes_files ? "" : ", backup in the cache");
             std::string got = testing::as_ordinary_user([&] {
                 ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-                if (std::string injected = testing::inject_faults(fault.faults(unsigned(testing::next_descriptor())));
-                    !injected.empty())
+                // The save opens the file's folder first, then the file.
+                const unsigned file_fd = unsigned(testing::next_descriptor(2));
+                if (std::string injected = testing::inject_faults(fault.faults(file_fd)); !injected.empty())
                     return "fault not injected: " + injected;
                 return reason(write_file(file, pattern(5000, 'A')));
             });

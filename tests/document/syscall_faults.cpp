@@ -61,11 +61,14 @@ std::string inject_faults(const std::vector<SyscallFault>& faults)
     return "";
 }
 
-int next_descriptor()
+int next_descriptor(int nth)
 {
-    int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(fd);
-    return fd;
+    std::vector<int> opened;
+    for (int i = 0; i < nth; ++i)
+        opened.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    for (int fd : opened)
+        ::close(fd);
+    return opened.back();
 }
 
 }  // namespace porlak::testing

@@ -22,7 +22,7 @@ struct SyscallFault {
 // system that fails. Empty on success, else why it could not.
 std::string inject_faults(const std::vector<SyscallFault>& faults);
 
-// The descriptor the next open in this process will get.
-int next_descriptor();
+// The descriptor the nth next open in this process will get (the next one for 1).
+int next_descriptor(int nth = 1);
 
 }  // namespace porlak::testing
