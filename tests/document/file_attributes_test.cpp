@@ -1,5 +1,5 @@
-// A save keeps the file's access list, extended attributes and security label, and
-// takes the in-place path where the temporary file can't get one of them.
+// A save keeps the file's access list, extended attributes, security label and inode
+// flags, and takes the in-place path where the temporary file can't get one of them.
 #include "files/text_file.h"
 
 #include "child_process.h"
@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -199,6 +203,55 @@ TEST_F(Attributes, WhatCantBeCopiedMakesTheSaveWriteInPlace)
         EXPECT_EQ(entry_count(sub), 1u) << refused.name;
         EXPECT_EQ(entry_count(cache / "porlak"), 0u) << refused.name;
     }
+}
+
+int inode_flags(const fs::path& file)
+{
+    int flags = -1;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = -1;
+    ::close(fd);
+    return flags;
+}
+
+// The flags chattr sets come with the new copy; where the file system won't give them
+// to it, the file is written in place and keeps them.
+TEST(InodeFlags, ComeWithTheNewCopyOrTheFileIsWrittenInPlace)
+{
+    TempFolder folder;
+    const fs::path file = folder / "a.txt";
+    write_bytes(file, "old text");
+    // d A S s u t, as chattr names them.
+    const int chosen = FS_NODUMP_FL | FS_NOATIME_FL | FS_SYNC_FL | FS_SECRM_FL | FS_UNRM_FL | FS_NOTAIL_FL;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= chosen, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        GTEST_SKIP() << "the temporary folder's file system has no such flags: " << std::strerror(error);
+    }
+    ::close(fd);
+    const int before = inode_flags(file);
+    ASSERT_EQ(before & chosen, chosen);
+
+    ino_t old_inode = inode_of(file);
+    ASSERT_EQ(reason(write_file(file, "the new text")), "");
+    EXPECT_NE(inode_of(file), old_inode);
+    EXPECT_EQ(inode_flags(file), before);
+
+    old_inode = inode_of(file);
+    std::string problem = testing::run_in_child({}, [&] {
+        if (std::string injected = testing::inject_faults({{SYS_ioctl, EPERM, 1, unsigned(FS_IOC_SETFLAGS)}});
+            !injected.empty())
+            return injected;
+        return reason(write_file(file, "newer text"));
+    });
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(read_bytes(file), "newer text");
+    EXPECT_EQ(inode_of(file), old_inode);
+    EXPECT_EQ(inode_flags(file), before);
+    EXPECT_EQ(entry_count(folder.path()), 1u);
 }
 
 }  // namespace

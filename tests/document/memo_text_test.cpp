@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace porlak {
 namespace {
 
@@ -87,6 +90,22 @@ TEST(MemoText, TextLargerThanALoadTakesFailsBeforeWriting)
     EXPECT_EQ(testing::reason(save_memo_text(folder / "a.txt", text)),
               "at 268435457 bytes the file would be larger than 256 MiB, the most porlak opens");
     EXPECT_EQ(read_bytes(folder / "a.txt"), "old");
+}
+
+// Lone line breaks grow to CR LF: a file within the capacity whose text is not does not
+// load, as it could never be saved back; one whose text just fits loads.
+TEST(MemoText, FileWhoseLineBreaksGrowPastTheCapacityDoesNotLoad)
+{
+    TempFolder folder;
+    const std::size_t half = std::size_t(kMemoCapacity / 2);
+    write_bytes(folder / "fits.txt", std::string(half, '\n'));
+    Result<std::u16string> fits = load_memo_text(folder / "fits.txt");
+    ASSERT_TRUE(fits.ok()) << fits.failure().reason;
+    EXPECT_EQ(fits.value().size(), half);
+    write_bytes(folder / "grows.txt", std::string(half + 1, '\n'));
+    Result<std::u16string> grows = load_memo_text(folder / "grows.txt");
+    ASSERT_FALSE(grows.ok());
+    EXPECT_EQ(grows.failure().reason, std::strerror(EFBIG));
 }
 
 TEST(MemoText, EmptyPathIsNoFileToSaveTo)

@@ -351,6 +351,22 @@ TEST(SaveFaults, DiskFailsDuringAnInPlaceWrite)
              return std::vector<testing::SyscallFault>{{SYS_fsync, EIO, 0, fd}};
          },
          std::string(std::strerror(EIO)) + "; the old text is kept in ", true},
+        // A network or FUSE file system may end a read early, and a write may take nothing.
+        {"the copy for the backup ends early",
+         [](unsigned fd) {
+             return std::vector<testing::SyscallFault>{{SYS_copy_file_range, 0, 0, fd}};
+         },
+         std::strerror(EIO), false},
+        {"a read for the backup ends early",
+         [](unsigned fd) {
+             return std::vector<testing::SyscallFault>{{SYS_copy_file_range, ENOSYS}, {SYS_pread64, 0, 0, fd}};
+         },
+         std::strerror(EIO), false},
+        {"a write that takes no byte",
+         [](unsigned fd) {
+             return std::vector<testing::SyscallFault>{{SYS_pwrite64, 0, 0, fd}};
+         },
+         std::strerror(EIO), false},
     };
     const std::string old_bytes = pattern(3000, 'a');
     for (const DiskFault& fault : faults) {
@@ -392,6 +408,33 @@ TEST(SaveFaults, DiskFailsDuringAnInPlaceWrite)
             EXPECT_EQ(entry_count(folder), 2u + (fault.backup_kept && folder_takes_files)) << name;
         }
     }
+}
+
+// A write that takes no byte while the new copy is written, and reads that end before
+// the file's size: failures, never an endless loop or a text cut short.
+TEST(SaveFaults, WritesThatTakeNothingAndReadsThatEndEarly)
+{
+    TempFolder folder;
+    const fs::path file = folder / "a.txt";
+    const std::string old_bytes = pattern(3000, 'a');
+    write_bytes(file, old_bytes);
+    std::string got = testing::run_in_child({}, [&] {
+        if (std::string injected = testing::inject_faults({{SYS_pwrite64, 0}}); !injected.empty())
+            return "fault not injected: " + injected;
+        return reason(write_file(file, "new"));
+    });
+    EXPECT_EQ(got, std::strerror(EIO));
+    EXPECT_EQ(read_bytes(file), old_bytes);
+    EXPECT_EQ(entry_count(folder.path()), 1u);
+
+    got = testing::run_in_child({}, [&] {
+        const unsigned fd = unsigned(testing::next_descriptor());
+        if (std::string injected = testing::inject_faults({{SYS_read, 0, 0, fd}}); !injected.empty())
+            return "fault not injected: " + injected;
+        Result<std::string> read = read_file(file, 1 << 20);
+        return read.ok() ? "read " + std::to_string(read.value().size()) + " bytes" : read.failure().reason;
+    });
+    EXPECT_EQ(got, std::strerror(EIO));
 }
 
 TEST(LoadFaults, FilesThatGrowWhileReadOrCannotBeRead)
