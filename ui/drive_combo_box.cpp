@@ -2,6 +2,7 @@
 
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
+#include "gone_drive.h"
 #include "qt_text.h"
 
 #include <QStyle>
@@ -91,6 +92,28 @@ void DriveComboBox::updateDrives(std::vector<Drive> drives)
         if (drives_[std::size_t(row)].folder.native() == shown)
             return showDrive(row);
     showDrive(dir_list_ ? holding(dir_list_->directory()) : -1);
+}
+
+void DriveComboBox::followMounts(std::vector<Drive> drives)
+{
+    // Found before the update, which forgets the drives that went.
+    const std::vector<std::filesystem::path> above =
+        dir_list_ ? folders_above_gone_drive(drives_, drives, dir_list_->directory())
+                  : std::vector<std::filesystem::path>();
+    updateDrives(std::move(drives));
+    enterFirst(above);
+}
+
+void DriveComboBox::enterFirst(const std::vector<std::filesystem::path>& folders)
+{
+    // A folder above a gone drive may be gone too, or closed to the user: the next one
+    // up is tried then, and only the last one's failure is shown.
+    Status entered;
+    for (const std::filesystem::path& folder : folders)
+        if (entered = dir_list_->setDirectory(folder); entered.ok())
+            return;
+    if (!entered.ok())
+        show_default_failure(failure_message(entered.failure()));
 }
 
 void DriveComboBox::removeDrive(int row)

@@ -19,7 +19,9 @@ class DirectoryListBox;
 // folder. Picking a drive moves the linked folder list to that folder; when that
 // fails the failure goes to the default failure handler and the lists stay where they
 // were. When the folder list moves onto another drive, the box follows without
-// raising anything. Nothing is read from a drive until it is picked.
+// raising anything. When the drive holding the folder list's folder is unmounted, the
+// lists leave it for the nearest folder above it, as any folder change. Nothing is
+// read from a drive until it is picked.
 class DriveComboBox : public QComboBox {
     Q_OBJECT
 
@@ -34,12 +36,19 @@ public:
     // shows unless that one went, when it moves to the drive holding the folder list's
     // folder. The lists are not touched and nothing is raised.
     void updateDrives(std::vector<Drive> drives);
+    // Takes the drives after a mount or unmount: updateDrives, then, when the drive
+    // holding the folder list's folder went, the folder list moves to the nearest folder
+    // above it that it can enter (the root at last), and the box shows that folder's
+    // drive. When it can enter none, the failure goes to the default failure handler.
+    void followMounts(std::vector<Drive> drives);
 
     const std::vector<Drive>& drives() const { return drives_; }
     const std::filesystem::path& driveFolder(int drive) const { return folders_[std::size_t(drive)]; }
 
 private:
     void pick(int drive);
+    // Moves the folder list to the first of the folders it can enter.
+    void enterFirst(const std::vector<std::filesystem::path>& folders);
     void follow(const std::filesystem::path& folder);
     // The drive holding the folder, or -1.
     int holding(const std::filesystem::path& folder) const;

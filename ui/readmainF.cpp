@@ -75,7 +75,7 @@ Treadmain::Treadmain() : document_(*this)
     DriveComboBox->setDirList(DirectoryListBox);
     DirectoryListBox->setFileList(FileListBox);
     mounts_ = new MountWatcher(current_user(), this);
-    connect(mounts_, &MountWatcher::drivesChanged, DriveComboBox, &DriveComboBox::updateDrives);
+    connect(mounts_, &MountWatcher::drivesChanged, DriveComboBox, &DriveComboBox::followMounts);
 
     Panel2 = new BevelPanel(QStringLiteral("Panel2"), this);
     Panel2->setGeometry(160, 0, 401, 449);

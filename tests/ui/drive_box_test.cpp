@@ -2,6 +2,7 @@
 
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
+#include "failure_reason.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"
 #include "qt_text.h"
@@ -9,9 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sched.h>
@@ -113,13 +112,74 @@ TEST_F(DriveBoxTest, ChangedDrivesKeepTheirFoldersAndTheShownOneWithoutRaisingAn
     EXPECT_EQ(changes.count(), 0);
 }
 
-TEST_F(DriveBoxTest, FollowsMountsWhileRunningAndAGoneDriveFailsOnItsNextRead)
+TEST_F(DriveBoxTest, ListsLeaveAGoneDriveForTheNearestFolderAboveIt)
+{
+    // Drives and folders under each case's own folder ("" is that folder), but for "/".
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;
+        std::string lists_in;
+        std::vector<std::string> after;
+        std::string removed;  // before the drives change
+        std::string lands_in;
+        std::string shown_drive;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"its parent",              {"/", "stick"},                "stick/sub",       {"/"},          "",    "",          "/"},
+        {"a parent that went too",  {"/", "bay/stick"},            "bay/stick/sub",   {"/"},          "bay", "",          "/"},
+        {"an outer drive gone too", {"/", "outer", "outer/inner"}, "outer/inner/sub", {"/"},          "",    "",          "/"},
+        {"an outer drive left",     {"/", "outer", "outer/inner"}, "outer/inner/sub", {"/", "outer"}, "",    "outer",     "outer"},
+        {"another drive gone",      {"/", "stick", "other"},       "stick/sub",       {"/", "stick"}, "",    "stick/sub", "stick"},
+    };
+    // clang-format on
+    start();
+    auto* box = window_->DriveComboBox;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const fs::path base = temp_ / std::to_string(i);
+        const auto at = [&](const std::string& name) {
+            return name == "/" ? fs::path("/") : name.empty() ? base : base / name;
+        };
+        const auto drives = [&](const std::vector<std::string>& names) {
+            std::vector<fs::path> folders;
+            for (const std::string& name : names)
+                folders.push_back(at(name));
+            return drives_at(folders);
+        };
+        const bool moves = c.lands_in != c.lists_in;
+        fs::create_directories(at(c.lists_in));
+        write_bytes(at(c.lists_in) / "notes.txt", "on the drive");
+        if (moves)
+            write_bytes(at(c.lands_in) / "here.txt", "above it");
+        box->setDrives(drives(c.before), base);
+        ASSERT_EQ(reason(window_->DirectoryListBox->setDirectory(at(c.lists_in))), "");
+        QSignalSpy changes(window_->FileListBox, &FileListBox::changed);
+        MessageBoxAnswerer answerer;
+        if (!c.removed.empty())
+            fs::remove_all(at(c.removed));
+
+        box->followMounts(drives(c.after));
+        EXPECT_EQ(window_->DirectoryListBox->directory(), at(c.lands_in));
+        EXPECT_EQ(window_->FileListBox->directory(), at(c.lands_in));
+        EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{moves ? "here.txt" : "notes.txt"}));
+        // Read and raised as after every folder change, and only then.
+        EXPECT_EQ(changes.count(), moves ? 1 : 0);
+        ASSERT_GE(box->currentIndex(), 0);
+        EXPECT_EQ(box->drives()[std::size_t(box->currentIndex())].folder, at(c.shown_drive));
+        EXPECT_EQ(box->driveFolder(box->currentIndex()), at(c.lands_in));
+        EXPECT_TRUE(answerer.boxes().empty());
+    }
+}
+
+TEST_F(DriveBoxTest, FollowsMountsAndUnmountsWhileRunning)
 {
     if (!own_mount_namespace())
         GTEST_SKIP() << kNoMounts;
     const fs::path device = temp_ / "device";
     const fs::path stick = temp_ / "stick";
-    fs::create_directories(device / "sub");
+    fs::create_directory(device);
     write_bytes(device / "notes.txt", "on the stick");
     fs::create_directory(stick);
     start();
@@ -137,17 +197,77 @@ TEST_F(DriveBoxTest, FollowsMountsWhileRunningAndAGoneDriveFailsOnItsNextRead)
     EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"notes.txt"}));
 
-    // Unmounted and its folder removed, as desktops do with removable media.
+    // Unmounted and its folder removed, as desktops do with removable media: the lists
+    // leave it.
     ASSERT_EQ(::umount(stick.c_str()), 0);
     fs::remove(stick);
     ASSERT_TRUE(waitForDrive(stick, false)) << "the unmounted drive stayed";
-    EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
+}
+
+// A tmpfs at the folder, its source named like a device's, as a stick's is, so the
+// drive box lists it. Detached at the end, should the test not get that far.
+class TmpfsMount {
+public:
+    explicit TmpfsMount(const fs::path& point) : point_(point)
     {
-        MessageBoxAnswerer answerer({Answer::Ok});
-        doubleClickFolder("sub");
-        EXPECT_TRUE(is_one_failure_box(answerer.boxes(), {"sub", QString::fromLocal8Bit(std::strerror(ENOENT))}));
+        fs::create_directories(point);
+        mounted_ = ::mount("/dev/porlak-test", point.c_str(), "tmpfs", 0, nullptr) == 0;
     }
-    EXPECT_EQ(window_->DirectoryListBox->directory(), stick);
+    ~TmpfsMount() { detach(); }
+    bool mounted() const { return mounted_; }
+    // Gone at once, open or not, as a pulled stick or a dropped sshfs share is.
+    bool detach()
+    {
+        const bool detached = mounted_ && ::umount2(point_.c_str(), MNT_DETACH) == 0;
+        mounted_ = false;
+        return detached;
+    }
+
+private:
+    fs::path point_;
+    bool mounted_ = false;
+};
+
+TEST_F(DriveBoxTest, UnmountedDriveTakesTheListsToTheFolderAboveIt)
+{
+    if (!own_mount_namespace())
+        GTEST_SKIP() << kNoMounts;
+    write_bytes(temp_ / "here.txt", "beside the sticks");
+    TmpfsMount stick(temp_ / "stick");
+    TmpfsMount other(temp_ / "other");
+    ASSERT_TRUE(stick.mounted() && other.mounted());
+    fs::create_directory(temp_ / "stick" / "sub");
+    write_bytes(temp_ / "stick" / "sub" / "notes.txt", "on the stick");
+    start();
+    auto* box = window_->DriveComboBox;
+    const Drive start_drive = box->drives()[std::size_t(box->currentIndex())];
+    const int row = driveRow(temp_ / "stick");
+    ASSERT_GE(row, 0);
+    box->setCurrentIndex(row);
+    emit box->activated(row);
+    doubleClickFolder("sub");
+    ASSERT_EQ(window_->DirectoryListBox->directory(), temp_ / "stick" / "sub");
+    ASSERT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"notes.txt"}));
+    QSignalSpy changes(window_->FileListBox, &FileListBox::changed);
+    MessageBoxAnswerer answerer;
+
+    ASSERT_TRUE(other.detach());
+    ASSERT_TRUE(waitForDrive(temp_ / "other", false)) << "the unmounted drive stayed";
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_ / "stick" / "sub");
+    EXPECT_EQ(box->currentIndex(), driveRow(temp_ / "stick"));
+    EXPECT_EQ(changes.count(), 0);
+
+    ASSERT_TRUE(stick.detach());
+    ASSERT_TRUE(waitForDrive(temp_ / "stick", false)) << "the unmounted drive stayed";
+    EXPECT_EQ(window_->DirectoryListBox->directory(), temp_.path());
+    EXPECT_EQ(window_->FileListBox->directory(), temp_.path());
+    EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"here.txt"}));
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_GE(box->currentIndex(), 0);
+    EXPECT_EQ(box->drives()[std::size_t(box->currentIndex())], start_drive);
+    EXPECT_EQ(box->toolTip(), display_path(start_drive.folder));
+    EXPECT_TRUE(answerer.boxes().empty());
 }
 
 // A FUSE file system whose server never answers: every look at it waits, as on a

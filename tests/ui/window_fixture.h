@@ -18,7 +18,7 @@
 namespace porlak::testing {
 
 // Drives of the kind the box lists for mounts, at the folders, named as the box names them.
-inline std::vector<Drive> drives_at(std::initializer_list<std::filesystem::path> folders)
+inline std::vector<Drive> drives_at(const std::vector<std::filesystem::path>& folders)
 {
     std::vector<Drive> drives;
     for (const auto& folder : folders)
