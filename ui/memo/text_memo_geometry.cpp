@@ -618,10 +618,11 @@ void TextMemo::relayoutLine(std::size_t line, std::size_t column, std::size_t re
 
 void TextMemo::followTop(const LineEdit& at)
 {
-    // The top row stays on its text.
+    // The top row stays on its text; an edit that reaches its start shows from the top
+    // what it put there, so new lines there are not hidden above the view.
     if (top_.line > at.line + at.removed_lines)
         top_.line = top_.line - at.removed_lines + at.added_lines;
-    else if (top_.line == at.line + at.removed_lines && top_.start >= at.e)
+    else if (top_.line == at.line + at.removed_lines && top_.start > at.e)
         top_ = {at.line + at.added_lines, top_.start - at.e + at.b};
     else if (top_.line > at.line || top_.start > at.a)
         top_ = {at.line, at.a};
