@@ -1,5 +1,6 @@
 #include "japanese_fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace porlak {
@@ -28,6 +29,11 @@ void install_japanese_font_substitutes()
     QFont::insertSubstitutions(kMincho, {QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"),
                                          QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP"),
                                          QStringLiteral("TakaoMincho"), QStringLiteral("Noto Sans CJK JP")});
+}
+
+bool japanese_font_installed()
+{
+    return !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
 }
 
 QFont window_font()

@@ -177,6 +177,25 @@ std::optional<DriveKind> user_mount_kind(const MountEntry& entry, const UserAcco
     return DriveKind::fixed;
 }
 
+namespace {
+
+// Two mounts with the same last part (/media/alice/STICK, /mnt/STICK) would look the
+// same in the box: each of them gets its parent folder after the name. The home folder
+// and the root keep theirs.
+void tell_apart(std::vector<Drive>& drives)
+{
+    std::vector<bool> alike(drives.size());
+    for (std::size_t i = 0; i < drives.size(); ++i)
+        for (std::size_t j = i + 1; j < drives.size(); ++j)
+            if (drives[i].name == drives[j].name)
+                alike[i] = alike[j] = true;
+    for (std::size_t i = 0; i < drives.size(); ++i)
+        if (alike[i] && drives[i].kind != DriveKind::home && drives[i].kind != DriveKind::root)
+            drives[i].name += " (" + drives[i].folder.parent_path().native() + ")";
+}
+
+}  // namespace
+
 std::vector<Drive> user_drives(std::string_view mountinfo, const UserAccount& user)
 {
     std::vector<MountEntry> entries = parse_mountinfo(mountinfo);
@@ -202,6 +221,7 @@ std::vector<Drive> user_drives(std::string_view mountinfo, const UserAccount& us
         if (const auto kind = user_mount_kind(entry, user))
             drives.push_back(Drive{entry.mount_point, entry.mount_point.filename().native(), *kind});
     }
+    tell_apart(drives);
     return drives;
 }
 

@@ -56,7 +56,8 @@ std::optional<DriveKind> user_mount_kind(const MountEntry& entry, const UserAcco
 
 // The drives for the user, read from a mountinfo text without touching any mount:
 // the home folder ("Home"), the root ("File System"), then each other mount a user
-// would pick, by its folder, named by the last part of its path. A mount point
+// would pick, by its folder, named by the last part of its path, with the parent folder
+// after it ("STICK (/mnt)") when another drive has the same name. A mount point
 // mounted over counts by its topmost mount; the home folder, when a mount point,
 // comes once.
 std::vector<Drive> user_drives(std::string_view mountinfo, const UserAccount& user);

@@ -151,6 +151,25 @@ TEST(MountTable, ATopmostMountCountsAndTheHomeFolderComesOnce)
                                           {"/mnt/b", "b", DriveKind::fixed}}));
 }
 
+TEST(MountTable, DrivesOfOneNameShowTheirParentFolders)
+{
+    const auto drives = user_drives("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                    "2 1 8:17 / /media/alice/STICK rw - vfat /dev/sdb1 rw\n"
+                                    "3 1 8:33 / /mnt/STICK rw - vfat /dev/sdc1 rw\n"
+                                    "4 1 8:49 / /mnt/stick rw - vfat /dev/sdd1 rw\n"
+                                    "5 1 8:65 / /mnt/Home rw - ext4 /dev/sde1 rw\n"
+                                    "6 1 8:81 / /srv/File\\040System rw - ext4 /dev/sdf1 rw\n",
+                                    kAlice);
+    // Names differing in case differ; the home folder and the root keep their names.
+    EXPECT_EQ(drives, (std::vector<Drive>{{"/home/alice", "Home", DriveKind::home},
+                                          {"/", "File System", DriveKind::root},
+                                          {"/media/alice/STICK", "STICK (/media/alice)", DriveKind::removable},
+                                          {"/mnt/Home", "Home (/mnt)", DriveKind::fixed},
+                                          {"/mnt/STICK", "STICK (/mnt)", DriveKind::fixed},
+                                          {"/mnt/stick", "stick", DriveKind::fixed},
+                                          {"/srv/File System", "File System (/srv)", DriveKind::fixed}}));
+}
+
 TEST(MountTable, UnescapesEveryOctalCharacter)
 {
     const auto entries = parse_mountinfo("1 0 8:1 / /a\\011b\\012c\\134d\\040 rw - ext4 /dev/x rw\n"

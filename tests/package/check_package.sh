@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it: its name, contents, fields and metadata,
-# lintian's verdict, and that apt installs and removes it cleanly. The install leaves
+# Builds the Debian package and checks it: that a second build from a copy of the
+# sources elsewhere, with other file times, gives the same bytes; its name, contents,
+# licence, fields and metadata, lintian's verdict, and that apt installs and removes it
+# cleanly. The install leaves
 # nothing behind: the package is purged afterwards, also when a check fails, and a
 # porlak already installed on the machine is left alone.
 set -euo pipefail
@@ -14,7 +16,24 @@ arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "porlak_${version}_${arch}.deb" ] || fail "built $deb, expected porlak_${version}_${arch}.deb"
 
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+copy=$(mktemp -d)
+trap 'rm -rf "$unpacked" "$copy"' EXIT
+
+# Built again from a copy of the sources at another path whose files are as new as a
+# fresh checkout's, the package is the same, byte for byte.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xmf - -C "$copy"
+  again=$(cd "$copy" && bash scripts/package.sh | tail -n 1)
+  if ! cmp -s "$deb" "$copy/$again"; then
+    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$copy/$again") >&2 || true
+    fail "a second build from $copy gives another package than $deb"
+  fi
+  rm -rf "$copy/build-deb"
+else
+  echo "package check: SKIPPED building twice: the sources are no git checkout, whose files a copy would take"
+fi
+
 dpkg-deb -x "$deb" "$unpacked"
 
 # What the package holds.
@@ -49,11 +68,26 @@ for needed in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plu
   [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] || fail "Depends lacks $needed: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
-[ "$recommends" = "fonts-ipafont-gothic, fonts-ipafont-mincho" ] || fail "Recommends is '$recommends'"
+[ "$recommends" = "fonts-ipafont-gothic | fonts-japanese-gothic, fonts-ipafont-mincho | fonts-japanese-mincho" ] ||
+  fail "Recommends is '$recommends'"
+
+# The licence, MIT (Debian calls it Expat), the same in the copyright file, LICENSE,
+# the metainfo and the README.
+copyright=$unpacked/usr/share/doc/porlak/copyright
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" ||
+  fail "the copyright file is not in Debian's machine-readable format"
+[ "$(sed -n '/^Files: \*$/,/^$/s/^License: //p' "$copyright")" = Expat ] || fail "the copyright file's Files: * is not under Expat"
+# The stand-alone licence paragraph's text, its "." lines empty again, is LICENSE's from "Permission" on.
+diff <(awk 'text { print } /^License: Expat$/ && ++seen == 2 { text = 1 }' "$copyright" | sed 's/^ //; s/^\.$//') \
+  <(sed -n '/^Permission/,$p' LICENSE) >&2 || fail "the copyright file's Expat text differs from LICENSE"
+grep -q "^MIT License$" LICENSE || fail "LICENSE is no MIT licence"
+grep -q "<project_license>MIT</project_license>" "$unpacked/usr/share/metainfo/io.github.porlak.porlak.metainfo.xml" ||
+  fail "the metainfo's project_license is not MIT"
+grep -q "MIT licence" README.md || fail "the README does not name the MIT licence"
 
 # Metadata as desktops and software centres read it.
 metainfo=$unpacked/usr/share/metainfo/io.github.porlak.porlak.metainfo.xml
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q "<launchable type=\"desktop-id\">porlak.desktop</launchable>" "$metainfo" || fail "the metainfo launches no porlak.desktop"
 desktop-file-validate "$unpacked/usr/share/applications/porlak.desktop" || fail "desktop-file-validate rejects the entry"
@@ -80,7 +114,7 @@ if installed; then
   echo "package check: SKIPPED installing with apt: porlak is already installed on this machine and stays as it is"
   exit 0
 fi
-trap 'installed && apt_get purge porlak >/dev/null; rm -rf "$unpacked"' EXIT
+trap 'installed && apt_get purge porlak >/dev/null; rm -rf "$unpacked" "$copy"' EXIT
 known() { dpkg-query -W -f='${db:Status-Status}' porlak 2>/dev/null | grep -qv '^not-installed$'; }
 # Installed, then taken away once by remove and once by purge.
 for removal in remove purge; do
