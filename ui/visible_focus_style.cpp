@@ -1,5 +1,7 @@
 #include "visible_focus_style.h"
 
+#include "radio_circle.h"
+
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QStyleOption>
@@ -50,6 +52,10 @@ void VisibleFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOpti
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
+    // A focused item's circle takes the highlight's colour instead.
+    if (element == PE_IndicatorRadioButton && option && !(option->state & State_HasFocus) &&
+        fusion_radio_circle_is_faint(*baseStyle(), option->palette))
+        outline_fusion_radio_circle(*option, *painter);
 }
 
 void VisibleFocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
