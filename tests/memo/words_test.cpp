@@ -1,6 +1,4 @@
-#include "memo_fixture.h"
-
-#include <QMouseEvent>
+#include "click_fixture.h"
 
 namespace {
 
@@ -27,44 +25,19 @@ const KeyCase kWordCases[] = {
     // A line break is a step of its own.
     {u"ab\ncd", "Down C-Left", u"ab|\ncd"},
     {u"ab\ncd", "End C-Right", u"ab\n|cd"},
+    // Combining marks of any script stay with their base, as they do for the caret.
+    {u"\u0431\u0483\u0432 \u0433", "C-Del", u"|\u0433"},
+    {u"\u0915\u093F \u0915\u093F", "C-Del", u"|\u0915\u093F"},
+    {u"a \u0915\u093F", "End C-BS", u"a |"},
+    {u"ｶﾞｷﾞカ", "C-Del", u"|カ"},
     // The codec's selectors stay with their characters.
     {u"\u7E8A\U000E01EF\u7E8Aの", "C-Right", u"\u7E8A\U000E01EF\u7E8A|の"},
     {u"a\uFFFD\uFE00\uFFFD\uFE01b", "Right C-Right", u"a\uFFFD\uFE00|\uFFFD\uFE01b"},
 };
 
-void mouse(QWidget* target, QEvent::Type type, QPoint at, std::uint64_t time)
-{
-    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-    event.setTimestamp(time);
-    QApplication::sendEvent(target, &event);
-}
-
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Words, KeyTable, testing::ValuesIn(kWordCases));
-
-class ClickTest : public MemoTest {
-protected:
-    // The middle of the character at `index` of the first row.
-    QPoint over(const QString& row, int index) const
-    {
-        QFontMetrics metrics(memo->font());
-        int left = metrics.horizontalAdvance(row.left(index));
-        int right = metrics.horizontalAdvance(row.left(index + 1));
-        return {4 + (left + right) / 2, 4 + metrics.height() / 2};
-    }
-    void click(QPoint at, std::uint64_t time, bool double_click = false)
-    {
-        mouse(memo->viewport(), double_click ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, at, time);
-        mouse(memo->viewport(), QEvent::MouseButtonRelease, at, time + 1);
-    }
-    void doubleClick(QPoint at, std::uint64_t time)
-    {
-        click(at, time);
-        click(at, time + 50, true);
-    }
-};
 
 TEST_F(ClickTest, DoubleClickSelectsTheWordUnderThePointer)
 {
@@ -118,4 +91,15 @@ TEST_F(ClickTest, TripleClickSelectsTheWholeLine)
     doubleClick(second_row, 20000);
     click(third_row, 20100);
     EXPECT_EQ(state(), QString::fromUtf16(u"first line\n二行目の文\nl|ast")) << "elsewhere";
+}
+
+TEST_F(ClickTest, DoubleClickKeepsACombiningMarkWithItsBase)
+{
+    // б with a titlo, a mark of its own script: one word with the letters around it.
+    const QString text = QString::fromUtf16(u"\u0431\u0483\u0432 \u0433");
+    memo->setMemoText(u16(text));
+    doubleClick(over(text, 0), 1000);
+    EXPECT_EQ(state(), QString::fromUtf16(u"[\u0431\u0483\u0432| \u0433"));
+    doubleClick(over(text, 2), 6000);
+    EXPECT_EQ(state(), QString::fromUtf16(u"[\u0431\u0483\u0432| \u0433"));
 }

@@ -16,18 +16,29 @@ AdvanceTable::AdvanceTable(const QFont& font, const QPaintDevice* device) : metr
     typical_ = (metrics_.horizontalAdvance(QLatin1Char('x')) + metrics_.horizontalAdvance(QChar(0x3042))) / 2;
 }
 
+namespace {
+
+// What joins the character before it is drawn over it, but for the half-width voiced marks,
+// which are drawn beside it.
+bool takesNoRoom(char32_t c)
+{
+    return joinsPrevious(c) && !isHalfWidthVoicedMark(c);
+}
+
+}  // namespace
+
 qreal AdvanceTable::of(char32_t c)
 {
     if (c < 0x10000) {
         float& slot = bmp_[c];
         if (slot < 0)
-            slot = joinsPrevious(c) ? 0.0f : float(metrics_.horizontalAdvance(QChar(char16_t(c))));
+            slot = takesNoRoom(c) ? 0.0f : float(metrics_.horizontalAdvance(QChar(char16_t(c))));
         return slot;
     }
     auto it = others_.constFind(c);
     if (it != others_.constEnd())
         return *it;
-    qreal width = joinsPrevious(c) ? 0 : metrics_.horizontalAdvance(QString::fromUcs4(&c, 1));
+    qreal width = takesNoRoom(c) ? 0 : metrics_.horizontalAdvance(QString::fromUcs4(&c, 1));
     others_.insert(c, width);
     return width;
 }

@@ -237,6 +237,12 @@ std::size_t MemoModel::prevCluster(std::size_t pos) const
     return previous < 0 ? from : from + std::size_t(previous);
 }
 
+std::size_t MemoModel::backspaceStart(std::size_t pos) const
+{
+    std::size_t start = prevCluster(pos);
+    return pos - start > 1 && isHalfWidthVoicedMark(text_.at(pos - 1)) ? pos - 1 : start;
+}
+
 MemoModel::LineWindow MemoModel::lineWindow(std::size_t pos, std::size_t reach) const
 {
     std::size_t line = text_.lineOf(pos);

@@ -47,7 +47,8 @@ protected:
 //
 // A character with the variation selectors after it, and a surrogate pair, are one unit
 // for the caret, the selection and deleting, so the codec's marks for odd bytes and
-// duplicate codes stay whole.
+// duplicate codes stay whole. So is a half-width kana with its voiced mark (ｶﾞ), but for
+// Backspace, which takes back the mark alone.
 class MemoModel {
 public:
     explicit MemoModel(TextObserver& observer);
@@ -76,6 +77,9 @@ public:
     // that a line of any length costs the same.
     std::size_t nextCluster(std::size_t pos) const;
     std::size_t prevCluster(std::size_t pos) const;
+    // Where Backspace erases back to: the cluster before pos, but of ｶﾞ or ﾊﾟ only the
+    // voiced mark, which is typed, and stored, as a character of its own.
+    std::size_t backspaceStart(std::size_t pos) const;
     // A piece of a line around a position, cut only between characters.
     struct LineWindow {
         std::size_t from;

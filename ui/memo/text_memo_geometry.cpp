@@ -34,6 +34,34 @@ int clampToInt(std::int64_t value)
     return int(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
 }
 
+// The caret stop of a shaped line nearest pixel x: after a cluster for a point on its right
+// half, before it on its left half. For a point in the second character of a cluster such
+// as ｶﾞ, Qt 6.4's xToCursor answers a stop further on, up to the line's end, so its answer
+// stands only when no stop beside it is nearer; otherwise the stops, which run left to
+// right, are searched by their x.
+int stopNearest(const QTextLayout& layout, const QTextLine& line, qreal x)
+{
+    auto distance = [&](int stop) { return std::abs(line.cursorToX(stop) - x); };
+    int stop = std::max(line.xToCursor(x), 0);
+    qreal off = distance(stop);
+    int before = layout.previousCursorPosition(stop), after = layout.nextCursorPosition(stop);
+    if ((before == stop || distance(before) >= off) && (after == stop || distance(after) >= off))
+        return stop;
+    // The last column at or left of x.
+    int low = 0, high = line.textLength();
+    while (low < high) {
+        int middle = low + (high - low + 1) / 2;
+        if (line.cursorToX(middle) <= x)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (!layout.isValidCursorPosition(low))
+        low = layout.previousCursorPosition(low);
+    int next = layout.nextCursorPosition(low);
+    return next != low && distance(next) < distance(low) ? next : low;
+}
+
 }  // namespace
 
 using porlak::memo::AdvanceTable;
@@ -377,7 +405,7 @@ std::size_t TextMemo::positionIn(const RowPos& pos, qreal x, bool* after_row)
             hit = &run;
     std::shared_ptr<QTextLayout> layout = layoutOf(*hit);
     QTextLine line = layout->lineAt(0);
-    std::uint32_t column = hit->start + std::uint32_t(std::max(line.isValid() ? line.xToCursor(x - hit->x) : 0, 0));
+    std::uint32_t column = hit->start + std::uint32_t(line.isValid() ? stopNearest(*layout, line, x - hit->x) : 0);
     // Past the end of a wrapped row is its end, which is the offset the next row starts at.
     auto row_end = std::uint32_t(rowEndColumn(pos));
     bool past_end = row_end < composedLength(pos.line) && column >= row_end;

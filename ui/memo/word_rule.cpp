@@ -8,8 +8,6 @@
 namespace porlak::memo {
 namespace {
 
-constexpr char32_t kZeroWidthJoiner = 0x200D;
-
 bool in(char32_t c, char32_t first, char32_t last)
 {
     return c >= first && c <= last;
@@ -21,22 +19,13 @@ std::size_t codePointBefore(std::u16string_view text, std::size_t i)
     return i >= 2 && is_low_surrogate(text[i - 1]) && is_high_surrogate(text[i - 2]) ? i - 2 : i - 1;
 }
 
-bool joinsPrevious(std::u16string_view text, std::size_t i)
-{
-    std::size_t units;
-    if (charKind(codePointAt(text, i, &units)) == CharKind::Joining)
-        return true;
-    // The character after a joiner belongs to the sequence the joiner continues.
-    std::size_t before = codePointBefore(text, i);
-    return codePointAt(text, before, &units) == kZeroWidthJoiner;
-}
-
-// Where the character that starts at i ends, with everything that joins it.
+// Where the character that starts at i ends, with everything that joins it: the caret's
+// clusters, so a word never ends inside one.
 std::size_t characterEnd(std::u16string_view text, std::size_t i)
 {
     std::size_t units;
     codePointAt(text, i, &units);
-    for (i += units; i < text.size() && joinsPrevious(text, i); i += units)
+    for (i += units; i < text.size() && !isClusterStart(text, i); i += units)
         codePointAt(text, i, &units);
     return i;
 }
@@ -45,7 +34,7 @@ std::size_t characterEnd(std::u16string_view text, std::size_t i)
 std::size_t characterStart(std::u16string_view text, std::size_t i)
 {
     std::size_t start = codePointBefore(text, i);
-    while (start > 0 && joinsPrevious(text, start))
+    while (start > 0 && !isClusterStart(text, start))
         start = codePointBefore(text, start);
     return start;
 }
@@ -69,9 +58,7 @@ CharKind charKind(char32_t c)
             return CharKind::Alnum;
         return CharKind::Alone;
     }
-    if (in(c, 0xFE00, 0xFE0F) || in(c, 0xE0100, 0xE01EF) || c == 0x200C || c == kZeroWidthJoiner ||
-        in(c, 0x0300, 0x036F) || in(c, 0x1AB0, 0x1AFF) || in(c, 0x1DC0, 0x1DFF) || in(c, 0x20D0, 0x20FF) ||
-        in(c, 0xFE20, 0xFE2F) || in(c, 0x3099, 0x309A) || in(c, 0x1F3FB, 0x1F3FF) || in(c, 0xE0020, 0xE007F))
+    if (joinsPrevious(c))
         return CharKind::Joining;
     if (in(c, 0x3400, 0x4DBF) || in(c, 0x4E00, 0x9FFF) || in(c, 0xF900, 0xFAFF) || in(c, 0x20000, 0x3FFFF) ||
         c == 0x3005 || c == 0x3006 || c == 0x3007 || c == 0x30F5 || c == 0x30F6)
@@ -82,7 +69,7 @@ CharKind charKind(char32_t c)
         return CharKind::Katakana;
     if (in(c, 0xFF10, 0xFF19) || in(c, 0xFF21, 0xFF3A) || in(c, 0xFF41, 0xFF5A))
         return CharKind::FullWidthAlnum;
-    if (in(c, 0xFF66, 0xFF9F))
+    if (in(c, 0xFF66, 0xFF9D))
         return CharKind::HalfWidthKana;
     // Latin with its accents, Greek and Cyrillic make words as ASCII letters do.
     if (c == 0x00AA || c == 0x00B5 || c == 0x00BA || in(c, 0x00C0, 0x00D6) || in(c, 0x00D8, 0x00F6) ||

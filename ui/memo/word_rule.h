@@ -12,9 +12,9 @@ enum class CharKind {
     Hiragana,
     Katakana,        // with ー
     FullWidthAlnum,  // Ａ-Ｚ ａ-ｚ ０-９
-    HalfWidthKana,   // ｦ-ﾟ
+    HalfWidthKana,   // ｦ-ﾝ
     Alnum,           // ASCII letters, digits and underscore, and the letters of other alphabets
-    Joining,         // belongs to the character before it: variation selectors, combining marks
+    Joining,         // belongs to the character before it, as joinsPrevious (wrap_rules.h) tells
     Alone,           // punctuation and every other symbol: each is a word of its own
 };
 

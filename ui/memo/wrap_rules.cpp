@@ -18,13 +18,14 @@ bool mayNotStartRow(char32_t c)
 {
     static constexpr std::u32string_view kClosing = U"、。，．・：；？！゛゜ヽヾゝゞ々ー’”）〕］｝〉》」』】〙〗〟｠»ぁ"
                                                     U"ぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ"
-                                                    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ）]},.:;?!%";
+                                                    U"ㇰㇱㇲㇳㇴㇵㇶㇷㇸㇹㇺㇻㇼㇽㇾㇿ）]},.:;?!%"
+                                                    U"｡｣､･ｧｨｩｪｫｬｭｮｯｰ";
     return kClosing.find(c) != std::u32string_view::npos;
 }
 
 bool mayNotEndRow(char32_t c)
 {
-    static constexpr std::u32string_view kOpening = U"‘“（〔［｛〈《「『【〘〖〝｟«([{";
+    static constexpr std::u32string_view kOpening = U"‘“（〔［｛〈《「『【〘〖〝｟«([{｢";
     return kOpening.find(c) != std::u32string_view::npos;
 }
 
@@ -47,7 +48,7 @@ char32_t codePointAt(std::u16string_view text, std::size_t i, std::size_t* units
 bool joinsPrevious(char32_t c)
 {
     if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || c == 0x200C || c == 0x200D ||
-        (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F))
+        (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || isHalfWidthVoicedMark(c))
         return true;
     return QChar::isMark(c);
 }
