@@ -6,9 +6,11 @@
 #include "file_list_box.h"
 #include "list_item_delegate.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTimer>
 
 namespace porlak {
 
@@ -71,6 +73,35 @@ void DirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event)
         if (index.isValid())
             open(index.row());
     }
+}
+
+void DirectoryListBox::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    // The list alone would be heard as a list of so many items: the folder it is in is
+    // named, after the list's own focus event, which Qt sends once this returns.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            tellCurrentEntry();
+    });
+}
+
+void DirectoryListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Qt's list tells its new current entry as focused even while the focus is elsewhere
+    // (the drive box moves it); the entry is told only from a list with the focus.
+    QAbstractItemView::currentChanged(current, previous);
+    if (hasFocus())
+        tellCurrentEntry();
+}
+
+void DirectoryListBox::tellCurrentEntry()
+{
+    if (!QAccessible::isActive() || !currentIndex().isValid())
+        return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(currentRow());
+    QAccessible::updateAccessibility(&focused);
 }
 
 void DirectoryListBox::keyPressEvent(QKeyEvent* event)

@@ -39,9 +39,13 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void open(int row);
+    // Tells screen readers the current entry has the focus, as a list with the focus does.
+    void tellCurrentEntry();
 
     DirectoryListModel* model_;
     FileListBox* file_list_ = nullptr;

@@ -2,42 +2,54 @@
 
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
+#include "drive_combo_box_accessible.h"
 #include "gone_drive.h"
 #include "qt_text.h"
 
-#include <QStyle>
+#include <QAccessible>
+#include <QIcon>
 
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace porlak {
 
 namespace {
 
-QIcon make_glyph(const QStyle* style, DriveKind kind)
+// The desktop's icon theme names the glyphs; a bare window manager's theme has none,
+// and the style's stand-ins show every drive as the same disk, so porlak brings its own.
+QIcon make_glyph(DriveKind kind)
 {
+    const auto glyph = [](const char* theme_name, const char* own) {
+        return QIcon::fromTheme(QLatin1String(theme_name),
+                                QIcon(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(own))));
+    };
     switch (kind) {
     case DriveKind::home:
-        return style->standardIcon(QStyle::SP_DirHomeIcon);
+        return glyph("user-home", "home");
     case DriveKind::removable:
-        return QIcon::fromTheme(QStringLiteral("drive-removable-media"), style->standardIcon(QStyle::SP_DriveHDIcon));
+        return glyph("drive-removable-media", "removable");
     case DriveKind::optical:
-        return style->standardIcon(QStyle::SP_DriveCDIcon);
+        return glyph("drive-optical", "optical");
     case DriveKind::network:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
+        return glyph("folder-remote", "network");
     case DriveKind::root:
     case DriveKind::fixed:
         break;
     }
-    return style->standardIcon(QStyle::SP_DriveHDIcon);
+    return glyph("drive-harddisk", "harddisk");
 }
 
 }  // namespace
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
+    static const bool factory_installed = (QAccessible::installFactory(&DriveComboBoxAccessible::create), true);
+    Q_UNUSED(factory_installed);
     connect(this, &QComboBox::activated, this, &DriveComboBox::pick);
     connect(this, &QComboBox::currentIndexChanged, this, &DriveComboBox::showPath);
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveComboBox::tellDrive);
 }
 
 void DriveComboBox::setDirList(DirectoryListBox* dir_list)
@@ -136,7 +148,7 @@ const QIcon& DriveComboBox::glyph(DriveKind kind)
     // Made when first needed: looking one up in the icon theme takes a while.
     QIcon& made = glyphs_[std::size_t(kind)];
     if (made.isNull())
-        made = make_glyph(style(), kind);
+        made = make_glyph(kind);
     return made;
 }
 
@@ -145,20 +157,43 @@ void DriveComboBox::describe(int row)
     const Drive& drive = drives_[std::size_t(row)];
     setItemText(row, display_text(drive.name));
     setItemIcon(row, glyph(drive.kind));
-    if (row == currentIndex())
+    if (row == currentIndex()) {
         showPath();
+        tellDrive();
+    }
 }
 
 void DriveComboBox::showDrive(int drive)
 {
     setCurrentIndex(drive);
     showPath();
+    tellDrive();
 }
 
 void DriveComboBox::showPath()
 {
     const int drive = currentIndex();
     setToolTip(drive >= 0 ? display_path(drives_[std::size_t(drive)].folder) : QString());
+}
+
+void DriveComboBox::tellDrive()
+{
+    const QString shown = currentText();
+    if (shown == told_drive_)
+        return;
+    const QString old = std::exchange(told_drive_, shown);
+    if (!QAccessible::isActive())
+        return;
+    // The new name comes in before the old one goes: a reader speaks an inserted text that
+    // is selected, and would call the old one's going "selection deleted".
+    if (!shown.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(this, 0, shown);
+        QAccessible::updateAccessibility(&inserted);
+    }
+    if (!old.isEmpty()) {
+        QAccessibleTextRemoveEvent removed(this, int(shown.size()), old);
+        QAccessible::updateAccessibility(&removed);
+    }
 }
 
 int DriveComboBox::holding(const std::filesystem::path& folder) const

@@ -55,6 +55,8 @@ private:
     void showDrive(int drive);
     // The box's own tooltip is the full path of the drive it shows.
     void showPath();
+    // Tells screen readers the drive now shown (see DriveComboBoxAccessible).
+    void tellDrive();
     void insertDrive(int row, const Drive& drive, const std::filesystem::path& folder);
     void removeDrive(int row);
     void describe(int row);
@@ -64,6 +66,7 @@ private:
     std::vector<Drive> drives_;
     std::vector<std::filesystem::path> folders_;
     std::array<QIcon, 6> glyphs_;  // by DriveKind, each made when first shown
+    QString told_drive_;
 };
 
 }  // namespace porlak

@@ -134,6 +134,16 @@ void FileListBox::focusInEvent(QFocusEvent* event)
         selectionModel()->clearCurrentIndex();
 }
 
+void FileListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Qt's list tells its new current entry as focused even while the focus is elsewhere
+    // (a folder change clears it); then it is not told.
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void FileListBox::mousePressEvent(QMouseEvent* event)
 {
     if (!indexAt(event->position().toPoint()).isValid()) {

@@ -215,21 +215,131 @@ TEST_F(ToldMemoTest, LoadingTellsTheOldTextGoneTheNewOneInAndTheCaret)
     EXPECT_EQ(told, (QStringList{"removed 0 3", "caret 0"}));
 }
 
-TEST_F(ToldMemoTest, AHugeTextIsToldInPieces)
+// However big the text, no answer or event is more than one bus message takes: a whole
+// text is read in pieces of a million characters, and a load or an edit is told by its
+// start, so the reader asks for the rest.
+TEST_F(ToldMemoTest, AHugeTextIsReadInPiecesAndToldByItsStart)
 {
+    constexpr int kPiece = 1 << 20;
     std::u16string huge(2'500'000, u'x');
-    huge[1'048'575] = u'\uFFFD';
-    huge.insert(1'048'576, u"\U000E0170");  // the mark of 0x80 across the first piece's end
+    huge[kPiece - 1] = u'\uFFFD';
+    huge.insert(kPiece, u"\U000E0170");  // the mark of 0x80 across the first piece's end
+    huge[2'000'002] = u'\n';             // after the mark's selector, at offset 2'000'000
+    memo->setMemoText(u"");
+    told.clear();
     memo->setMemoText(huge);
-    ASSERT_EQ(told.size(), 5);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], "inserted 0 " + QString(4096, u'x'));
+    EXPECT_EQ(told[1], "caret 0");
+    ASSERT_EQ(text()->characterCount(), 2'500'000);
+
     QString joined;
-    for (int i = 1; i < 4; ++i) {
-        QStringList words = told[i].split(' ');
-        EXPECT_EQ(words[1].toInt(), joined.size());
-        joined += told[i].section(' ', 2);
+    for (int from = 0; from < text()->characterCount();) {
+        QString piece = text()->text(from, text()->characterCount());
+        ASSERT_FALSE(piece.isEmpty());
+        EXPECT_LE(piece.size(), kPiece);
+        joined += piece;
+        from += int(piece.size());
     }
-    EXPECT_EQ(told[1].size(), qsizetype(std::string("inserted 0 ").size()) + (1 << 20));
     EXPECT_EQ(joined.size(), 2'500'000);
-    EXPECT_EQ(joined[1'048'575], QChar(0xFFFD));
-    EXPECT_EQ(text()->characterCount(), 2'500'000);
+    EXPECT_EQ(joined[kPiece - 1], QChar(0xFFFD));
+    EXPECT_EQ(joined[kPiece], QChar('x'));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(memo.get())->text(QAccessible::Value).size(), kPiece);
+
+    // A unit longer than a piece is the piece that holds the offset.
+    const struct {
+        QAccessible::TextBoundaryType boundary;
+        int offset, start, end;
+    } units[] = {
+        {QAccessible::ParagraphBoundary, 5, 0, kPiece},
+        {QAccessible::ParagraphBoundary, 1'500'000, kPiece, 2'000'001},
+        {QAccessible::ParagraphBoundary, 2'100'000, 2'000'001, 2'500'000},
+        {QAccessible::NoBoundary, 2'400'000, 2 * kPiece, 2'500'000},
+    };
+    for (const auto& u : units) {
+        int start, end;
+        QString unit = text()->textAtOffset(u.offset, u.boundary, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(u.start, u.end)) << u.boundary << " at " << u.offset;
+        EXPECT_EQ(unit.size(), end - start);
+    }
+    int start, end;
+    text()->textAfterOffset(5, QAccessible::ParagraphBoundary, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(kPiece, 2'000'001));
+
+    told.clear();
+    keys("C-a Del");
+    EXPECT_TRUE(told.contains("removed 0 4096")) << told.join(" / ").left(200).toStdString();
+}
+
+// Control characters read as their pictures, one for one, so that none ends a string on
+// the bus or goes unheard; tab and the line break stay.
+TEST_F(ToldMemoTest, ControlCharactersReadAsTheirPictures)
+{
+    memo->setMemoText(u"");
+    told.clear();
+    memo->setMemoText(std::u16string(u"x\0y\x1Bz\tw\r\x7F\n\x01", 11));
+    const QString shown = "x\u2400y\u241Bz\tw\u240D\u2421\n\u2401";
+    EXPECT_EQ(told[0], "inserted 0 " + shown);
+    EXPECT_EQ(text()->characterCount(), 11);
+    EXPECT_EQ(text()->text(0, 11), shown);
+    int start, end;
+    EXPECT_EQ(text()->textAtOffset(1, QAccessible::CharBoundary, &start, &end), "\u2400");
+    EXPECT_EQ(text()->textAtOffset(4, QAccessible::LineBoundary, &start, &end), shown.left(10));
+    told.clear();
+    keys("End BS");
+    EXPECT_EQ(told, (QStringList{"caret 9", "removed 8 1", "caret 8"}));
+    type("a");
+    EXPECT_EQ(text()->text(0, 9), "x\u2400y\u241Bz\tw\u240Da");
+}
+
+// With wrapping a line is a screen row, as Up and Down go, and a paragraph the line.
+TEST_F(MemoTest, WrappedLinesReadAsRowsAndParagraphs)
+{
+    memo->setScrollBars(ssVertical);
+    QString paragraph;
+    for (int i = 0; i < 40; ++i)
+        paragraph += QString("word%1 ").arg(i);
+    memo->setMemoText(u16(paragraph.trimmed() + "\nnext"));
+    ASSERT_GT(memo->rowCount(0), 2);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo.get())->textInterface();
+    QString rows;
+    for (std::int64_t row = 0; row < memo->rowCount(0); ++row) {
+        int start, end;
+        QString line = text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+        EXPECT_EQ(start, text->cursorPosition()) << row;
+        EXPECT_EQ(line, text->text(start, end));
+        rows += line;
+        keys("Down");
+    }
+    EXPECT_EQ(rows, paragraph.trimmed() + "\n");
+    int start, end;
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::ParagraphBoundary, &start, &end), paragraph.trimmed() + "\n");
+    EXPECT_EQ(text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end), "next");
+
+    memo->setScrollBars(ssBoth);
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end), paragraph.trimmed() + "\n");
+}
+
+// The word at the caret is the one Ctrl+Right and Ctrl+Left go over: one kind of
+// character a word.
+TEST_F(MemoTest, WordsAreTheMemosWords)
+{
+    memo->setMemoText(u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\u3092 abc\uFF11\uFF12\n");
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(memo.get())->textInterface();
+    const QStringList words = {"\u65E5\u672C\u8A9E", "\u306E", "\u30C6\u30AD\u30B9\u30C8", "\u3092", "abc",
+                               "\uFF11\uFF12",       "\n"};
+    QStringList heard;
+    for (int i = 0; i < int(words.size()); ++i) {
+        int start, end;
+        heard << text->textAtOffset(text->cursorPosition(), QAccessible::WordBoundary, &start, &end);
+        EXPECT_EQ(start, text->cursorPosition()) << i;
+        keys("C-Right");
+    }
+    EXPECT_EQ(heard, words);
+    int start, end;
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), words[0]);
+    EXPECT_EQ(text->textAfterOffset(1, QAccessible::WordBoundary, &start, &end), words[1]);
+    EXPECT_EQ(text->textBeforeOffset(5, QAccessible::WordBoundary, &start, &end), words[1]);
+    EXPECT_EQ(text->textAtOffset(14, QAccessible::WordBoundary, &start, &end), words[5]);
+    EXPECT_EQ(text->textAtOffset(15, QAccessible::WordBoundary, &start, &end), "\n");
 }

@@ -160,6 +160,26 @@ TEST_F(MemoTest, ContextMenuOffersTheEditingActions)
     EXPECT_EQ(edited.count(), 1);
 }
 
+// Shift+F10 opens the menu as the Menu key does, its first usable item current, which a
+// screen reader announces as the menu opens.
+TEST_F(MemoTest, ShiftF10OpensTheMenuAtItsFirstUsableItem)
+{
+    QGuiApplication::clipboard()->setText("clip");
+    memo->setMemoText(u"abc");
+    QString current;
+    // After the memo has made an item current, once the menu is open.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            current = menu->activeAction() ? menu->activeAction()->text() : "none";
+            menu->close();
+        });
+    });
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(current, "&Paste");
+}
+
 TEST_F(MemoTest, PrimarySelectionFollowsTheSelectionAndMiddleClickPastesIt)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -63,6 +63,29 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndSaysWhatItIsFor)
     EXPECT_TRUE(window_->RadioGroup->title().isEmpty());
 }
 
+// The drive box's text is the drive it shows, which a screen reader reads as its value
+// when it finds no selected entry in the popup.
+TEST_F(AccessibilityTest, TheDriveBoxReadsAsTheDriveItShows)
+{
+    start();
+    DriveComboBox* box = window_->DriveComboBox;
+    ASSERT_GE(box->count(), 2);
+    QAccessibleInterface* drive = accessible(box);
+    QAccessibleTextInterface* text = drive->textInterface();
+    ASSERT_TRUE(text);
+    for (int row : {0, box->count() - 1}) {
+        box->setCurrentIndex(row);
+        EXPECT_EQ(text->text(0, -1), box->itemText(row));
+        EXPECT_EQ(text->characterCount(), box->itemText(row).size());
+        EXPECT_EQ(drive->text(QAccessible::Name), box->itemText(row));
+        int start, end;
+        text->selection(0, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(0, int(box->itemText(row).size())));
+    }
+    EXPECT_TRUE(drive->state().expandable);
+    EXPECT_FALSE(drive->state().expanded);
+}
+
 // The folder list's entries are bare names, indented; each one's description is the
 // whole path, so its nesting can be heard.
 TEST_F(AccessibilityTest, FolderEntriesTellTheirWholePath)

@@ -112,6 +112,28 @@ TEST_F(DriveBoxTest, ChangedDrivesKeepTheirFoldersAndTheShownOneWithoutRaisingAn
     EXPECT_EQ(changes.count(), 0);
 }
 
+TEST_F(DriveBoxTest, EachKindOfDriveShowsAGlyphOfItsOwn)
+{
+    // Whether the desktop's icon theme has drive glyphs or not (a bare window manager's
+    // has none), no two kinds look the same.
+    start();
+    auto* box = window_->DriveComboBox;
+    const std::vector<Drive> drives = {{temp_.path(), "Home", DriveKind::home},
+                                       {"/", "File System", DriveKind::root},
+                                       {temp_ / "s", "STICK", DriveKind::removable},
+                                       {temp_ / "d", "DISC", DriveKind::optical},
+                                       {temp_ / "n", "share", DriveKind::network}};
+    box->setDrives(drives, temp_.path());
+    std::vector<QImage> glyphs;
+    for (int row = 0; row < box->count(); ++row) {
+        glyphs.push_back(box->itemIcon(row).pixmap(QSize(16, 16), 1.0).toImage());
+        ASSERT_FALSE(glyphs.back().isNull()) << "row " << row;
+    }
+    for (std::size_t a = 0; a < glyphs.size(); ++a)
+        for (std::size_t b = a + 1; b < glyphs.size(); ++b)
+            EXPECT_NE(glyphs[a], glyphs[b]) << drives[a].name << " and " << drives[b].name << " look the same";
+}
+
 TEST_F(DriveBoxTest, ListsLeaveAGoneDriveForTheNearestFolderAboveIt)
 {
     // Drives and folders under each case's own folder ("" is that folder), but for "/".

@@ -7,16 +7,47 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace porlak {
 
 namespace {
 
-// Words and sentences are looked for this far around an offset, within its line.
+// Sentences are looked for this far around an offset, within its line.
 constexpr std::size_t kReach = 1024;
-// A text-changed event carries at most this many characters, so that a whole text
-// that was loaded or replaced goes out in messages that the accessibility bus takes.
-constexpr std::size_t kEventPiece = std::size_t(1) << 20;
+// No answer holds more characters than this (at most 4 MiB of UTF-8), so every one fits
+// in a message of the accessibility bus; a longer range or unit is cut to a piece of
+// this size, and the rest is read piece by piece.
+constexpr int kAnswerPiece = 1 << 20;
+// A text-changed event carries at most this many characters: a screen reader asks for
+// what it needs of a bigger change, and a load stays quick to announce.
+constexpr std::size_t kToldPiece = std::size_t(1) << 12;
+// The most UTF-16 units kToldPiece characters take, carriers included.
+constexpr std::size_t kToldUnits = 4 * kToldPiece;
+
+// Text as assistive technology gets it: control characters other than tab and the line
+// break stand as their pictures (U+2400 onwards), one character for one, because the
+// bus ends a string at a NUL and speech skips the rest.
+QString forAssistiveTechnology(std::u16string_view text)
+{
+    QString out = to_qstring(text);
+    for (QChar& c : out) {
+        char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7F)
+            c = QChar(u == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + u));
+    }
+    return out;
+}
+
+// The first kToldPiece characters of text, for an event.
+QString toldText(std::u16string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t n = 0; n < kToldPiece && units < text.size(); ++n)
+        units += QChar::isHighSurrogate(text[units]) && units + 1 < text.size() ? 2 : 1;
+    return forAssistiveTechnology(text.substr(0, units));
+}
 
 }  // namespace
 
@@ -65,7 +96,7 @@ QAccessible::State TextMemoAccessible::state() const
 QString TextMemoAccessible::text(QAccessible::Text which) const
 {
     if (which == QAccessible::Value)
-        return to_qstring(memo()->shown_.text(0, memo()->buffer_.size()));
+        return text(0, kAnswerPiece);
     return QAccessibleWidget::text(which);
 }
 
@@ -113,9 +144,11 @@ void TextMemoAccessible::setCursorPosition(int position)
 
 QString TextMemoAccessible::text(int start, int end) const
 {
+    start = std::max(start, 0);
+    end = int(std::min<qint64>(end, qint64(start) + kAnswerPiece));
     if (end <= start)
         return QString();
-    return to_qstring(memo()->shown_.shownText(std::size_t(std::max(start, 0)), std::size_t(end)));
+    return forAssistiveTechnology(memo()->shown_.shownText(std::size_t(start), std::size_t(end)));
 }
 
 int TextMemoAccessible::characterCount() const
@@ -133,12 +166,24 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     std::size_t pos = positionOf(offset);
     std::size_t line = buffer.lineOf(pos);
     std::size_t line_start = buffer.lineStart(line), line_end = buffer.lineEnd(line);
+    // A line's break is a unit of its own after the line's last word or sentence.
+    auto break_or = [&](std::size_t from, std::size_t to) {
+        return pos == line_end ? std::pair(pos, std::min(pos + 1, length)) : std::pair(from, to);
+    };
     std::size_t from = pos, to = pos;
     switch (boundary) {
     case QAccessible::CharBoundary:
         to = m->model_.nextCluster(pos);
         break;
-    case QAccessible::LineBoundary:
+    case QAccessible::LineBoundary: {
+        // A screen row, as the caret's Up and Down go; the last row of a line has its break.
+        TextMemo::RowPos row = m->rowPosOf(pos);
+        from = m->positionOfColumn(line, std::uint32_t(row.start));
+        to = m->positionOfColumn(line, std::uint32_t(m->rowEndColumn(row)));
+        if (to >= line_end)
+            to = std::min(line_end + 1, length);
+        break;
+    }
     case QAccessible::ParagraphBoundary:
         from = line_start;
         to = std::min(line_end + 1, length);
@@ -147,13 +192,18 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
         from = 0;
         to = length;
         break;
-    case QAccessible::WordBoundary:
+    case QAccessible::WordBoundary: {
+        // The memo's own words, as Ctrl+Right and Ctrl+Left go over them.
+        std::size_t word_from, word_to;
+        m->model_.wordAt(pos, &word_from, &word_to);
+        std::tie(from, to) = break_or(word_from, word_to);
+        break;
+    }
     case QAccessible::SentenceBoundary: {
         std::size_t window_from = std::max(line_start, pos - std::min(pos, kReach));
         std::size_t window_to = std::min(line_end, pos + kReach);
         QString window = to_qstring(buffer.slice(window_from, window_to - window_from));
-        QTextBoundaryFinder finder(
-            boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, window);
         auto at = qsizetype(pos - window_from);
         finder.setPosition(at);
         qsizetype begin = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
@@ -161,13 +211,18 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
         qsizetype next = finder.toNextBoundary();
         from = window_from + std::size_t(std::max<qsizetype>(begin, 0));
         to = next < 0 ? window_to : window_from + std::size_t(next);
-        if (to <= from)  // at the end of a line the unit is its break
-            to = std::min(from + 1, length);
+        std::tie(from, to) = break_or(from, to);
         break;
     }
     }
     *start = offsetOf(from);
     *end = offsetOf(to);
+    // A unit longer than an answer holds is read in pieces: the one holding the offset.
+    if (*end - *start > kAnswerPiece) {
+        int at = std::clamp(offset, *start, *end - 1);
+        *start += (at - *start) / kAnswerPiece * kAnswerPiece;
+        *end = std::min(*end, *start + kAnswerPiece);
+    }
 }
 
 QString TextMemoAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
@@ -282,7 +337,8 @@ TextMemo::ShownChange TextMemo::shownChangeBefore(const Edit& change) const
 {
     if (!listening())
         return {};
-    return {true, shown_.shownOffset(change.pos), shown_.text(change.pos, change.pos + change.removed.size())};
+    return {true, shown_.shownOffset(change.pos),
+            shown_.text(change.pos, change.pos + std::min(change.removed.size(), kToldUnits))};
 }
 
 void TextMemo::tellChange(const ShownChange& before, const Edit& change)
@@ -290,26 +346,23 @@ void TextMemo::tellChange(const ShownChange& before, const Edit& change)
     if (!before.told)
         return;
     if (!before.removed.empty())
-        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), to_qstring(before.removed)));
-    std::u16string inserted = shown_.text(change.pos, change.pos + change.inserted.size());
+        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), toldText(before.removed)));
+    std::u16string inserted = shown_.text(change.pos, change.pos + std::min(change.inserted.size(), kToldUnits));
     if (!inserted.empty())
-        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), to_qstring(inserted)));
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), toldText(inserted)));
 }
 
 void TextMemo::tellTextReplaced(std::size_t old_characters)
 {
     // As a text widget does when its whole text is set: the old text goes (as spaces,
-    // for it is no longer there), the new one comes, and the caret moves.
-    for (std::size_t left = old_characters; left > 0;) {
-        std::size_t n = std::min(left, kEventPiece);
-        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, 0, QString(qsizetype(n), QLatin1Char(' '))));
-        left -= n;
-    }
-    std::size_t characters = shown_.size();
-    for (std::size_t from = 0; from < characters; from += kEventPiece) {
-        std::size_t to = std::min(characters, from + kEventPiece);
-        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(from), to_qstring(shown_.shownText(from, to))));
-    }
+    // for it is no longer there), the new one comes, and the caret moves; a text longer
+    // than an event carries is told by its start.
+    if (old_characters > 0)
+        tellAssistiveTechnology(
+            QAccessibleTextRemoveEvent(this, 0, QString(qsizetype(std::min(old_characters, kToldPiece)), u' ')));
+    if (std::size_t characters = shown_.size(); characters > 0)
+        tellAssistiveTechnology(
+            QAccessibleTextInsertEvent(this, 0, toldText(shown_.shownText(0, std::min(characters, kToldPiece)))));
     tellCaret();
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace porlak {
 
@@ -155,6 +156,13 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
         QRect caret = rectOf(model_.caret());
         if (!caret.isNull())
             at = viewport()->mapToGlobal(caret.bottomLeft());
+        // Opened from the keyboard its first item is current, as on other desktops, so a
+        // screen reader announces the menu as it opens and Enter has something to take.
+        QTimer::singleShot(0, &menu, [&menu] {
+            for (QAction* item : menu.actions())
+                if (item->isEnabled() && !item->isSeparator())
+                    return menu.setActiveAction(item);
+        });
     }
     menu.exec(at);
 }
