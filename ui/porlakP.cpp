@@ -1,4 +1,5 @@
 #include "default_failure_handler.h"
+#include "ending_signals.h"
 #include "japanese_fonts.h"
 #include "porlak_application.h"
 #include "readmainF.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
 
     porlak::PorlakApplication application(argc, argv);
     porlak::install_japanese_font_substitutes();
+    if (!porlak::japanese_font_installed())
+        std::fputs("porlak: no Japanese font is installed, so Japanese text shows as empty boxes; "
+                   "install one, such as fonts-ipafont-gothic and fonts-ipafont-mincho\n",
+                   stderr);
 
     porlak::Treadmain readmain;
     porlak::Status started;
@@ -45,6 +50,9 @@ int main(int argc, char** argv)
         return 1;
     }
     readmain.placeOnScreen();
+    porlak::EndingSignals ending;
+    QObject::connect(&ending, &porlak::EndingSignals::ending, &readmain, &porlak::Treadmain::endAtSignal);
     readmain.show();
+    readmain.offerKeptTexts();
     return application.exec();
 }

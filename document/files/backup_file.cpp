@@ -1,11 +1,11 @@
 #include "files/backup_file.h"
 
+#include "files/cache_folder.h"
 #include "files/file_writes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,27 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNumberedNames = 1000;
-
-// The user's cache folder for porlak, made where it is missing; empty when there is
-// none and none can be made.
-fs::path cache_folder()
-{
-    fs::path base;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (cache && cache[0] == '/')
-        base = cache;
-    else if (home && home[0] == '/')
-        base = fs::path(home) / ".cache";
-    else
-        return {};
-    const fs::path folder = base / "porlak";
-    for (const fs::path& made : {base, folder}) {
-        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-            return {};
-    }
-    return folder;
-}
 
 std::string backup_name(const std::string& name, int number)
 {
