@@ -405,6 +405,24 @@ void readNode(const Node* n, std::uint64_t base, std::uint64_t from, std::uint64
     }
 }
 
+// Hands each piece under [from, to) to `visit` with the part of it in the range.
+template <class Visit>
+void visitPieces(const Node* n, std::uint64_t base, std::uint64_t from, std::uint64_t to, Visit& visit)
+{
+    while (n) {
+        std::uint64_t start = base + unitsOf(n->left);
+        if (from < start)
+            visitPieces(n->left.get(), base, from, to, visit);
+        std::uint64_t end = start + n->piece->length;
+        if (from < end && to > start)
+            visit(*n->piece, std::uint32_t(std::max(from, start) - start), std::uint32_t(std::min(to, end) - start));
+        if (to <= end)
+            return;
+        base = end;
+        n = n->right.get();
+    }
+}
+
 // The piece that holds the k-th break (counting from 1) and the break's index in it,
 // with the units and rows of all the text before the piece.
 struct BreakAt {
@@ -806,6 +824,88 @@ TextTree TextTree::copy(std::size_t pos, std::size_t length) const
     split(root_, pos, left, middle);
     split(std::move(middle), length, middle, right);
     out.root_ = std::move(middle);
+    return out;
+}
+
+// Ranges shorter than this are copied: a piece of its own would cost more than their text.
+constexpr std::size_t kShareAtLeast = 1024;
+
+TextTree::Builder::Builder(const TextTree& like) : units_per_row_(like.units_per_row_), epoch_(like.epoch_) {}
+
+TextTree::Builder::~Builder() = default;
+
+void TextTree::Builder::append(std::u16string_view text)
+{
+    size_ += text.size();
+    while (!text.empty()) {
+        if (!own_) {
+            own_ = std::make_shared<std::u16string>();
+            own_->reserve(kPiece);
+        }
+        std::size_t take = std::min(text.size(), kPiece - own_->size());
+        // A surrogate pair stays in one piece.
+        if (take > 0 && take < text.size() && is_high_surrogate(text[take - 1]) && is_low_surrogate(text[take]))
+            --take;
+        own_->append(text.substr(0, take));
+        text.remove_prefix(take);
+        if (own_->size() + 1 >= kPiece)
+            flush();
+    }
+}
+
+void TextTree::Builder::append(const TextTree& tree, std::size_t from, std::size_t to)
+{
+    to = std::min(to, tree.size());
+    if (from >= to)
+        return;
+    if (to - from < kShareAtLeast) {
+        tree.read(from, to, [&](std::u16string_view piece) { append(piece); });
+        return;
+    }
+    flush();
+    size_ += to - from;
+    auto share = [&](const Piece& piece, std::uint32_t a, std::uint32_t b) {
+        auto part = std::make_shared<Piece>();
+        part->holder = piece.holder;
+        part->begin = piece.begin + a;
+        part->length = b - a;
+        auto first = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), a);
+        auto last = std::lower_bound(first, piece.breaks.end(), b);
+        part->breaks.reserve(std::size_t(last - first));
+        for (auto it = first; it != last; ++it)
+            part->breaks.push_back(std::uint16_t(*it - a));
+        add(std::move(part));
+    };
+    visitPieces(tree.root_.get(), 0, from, to, share);
+}
+
+void TextTree::Builder::flush()
+{
+    if (!own_ || own_->empty())
+        return;
+    std::shared_ptr<std::u16string> own = std::move(own_);
+    auto piece = makePiece(own, own->data(), own->size());
+    piece->own = own.get();
+    add(std::move(piece));
+}
+
+void TextTree::Builder::add(std::shared_ptr<Piece> piece)
+{
+    guessPieceRows(*piece, units_per_row_, epoch_, line_so_far_);
+    line_so_far_ = piece->breaks.empty() ? line_so_far_ + piece->length : piece->length - piece->breaks.back() - 1;
+    nodes_.push_back(makeNode(std::move(piece)));
+}
+
+TextTree TextTree::Builder::finish()
+{
+    flush();
+    TextTree out;
+    out.units_per_row_ = units_per_row_;
+    out.epoch_ = epoch_;
+    out.root_ = build(nodes_);
+    out.last_rows_ = out.guessRows(line_so_far_);
+    nodes_.clear();
+    size_ = line_so_far_ = 0;
     return out;
 }
 

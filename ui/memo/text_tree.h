@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace porlak::memo {
 
@@ -81,6 +82,35 @@ public:
 
     struct Node;
     struct Piece;
+
+    // Makes a text in one pass, in order, out of new text, which it copies, and ranges of
+    // other trees, whose pieces it shares when the range is long enough to be worth a
+    // piece. Its lines get rows guessed as `like` guesses them, so the text goes into
+    // `like` without another pass. Each step costs what it adds; the tree is made in O(n).
+    class Builder {
+    public:
+        explicit Builder(const TextTree& like);
+        ~Builder();
+        Builder(const Builder&) = delete;
+        Builder& operator=(const Builder&) = delete;
+
+        void append(std::u16string_view text);
+        void append(const TextTree& tree, std::size_t from, std::size_t to);
+        std::size_t size() const { return size_; }
+        TextTree finish();
+
+    private:
+        void flush();
+        void add(std::shared_ptr<Piece> piece);
+
+        double units_per_row_;
+        std::uint32_t epoch_;
+        std::vector<std::shared_ptr<Node>> nodes_;
+        std::shared_ptr<std::u16string> own_;
+        std::size_t size_ = 0;
+        // How much of the last line lies in the pieces added so far.
+        std::size_t line_so_far_ = 0;
+    };
 
 private:
     using NodePtr = std::shared_ptr<Node>;
