@@ -4,11 +4,17 @@ namespace porlak {
 
 bool CurrentDocument::ask_to_save()
 {
-    if (platform_.ask("save file?", "save")) {
-        if (Status saved = platform_.save(current_file_); !saved.ok()) {
-            platform_.report_save_failure(saved.failure());
-            return false;
-        }
+    if (platform_.ask("save file?", "save"))
+        return save_now();
+    modified_ = false;
+    return true;
+}
+
+bool CurrentDocument::save_now()
+{
+    if (Status saved = platform_.save(current_file_); !saved.ok()) {
+        platform_.report_save_failure(saved.failure());
+        return false;
     }
     modified_ = false;
     return true;
@@ -37,6 +43,17 @@ void CurrentDocument::file_switch()
 bool CurrentDocument::close()
 {
     return !modified_ || ask_to_save();
+}
+
+bool CurrentDocument::take_back(const std::filesystem::path& file, const std::function<void()>& put_back)
+{
+    if (modified_ && !ask_to_save())
+        return false;
+    put_back();
+    current_file_ = file;
+    modified_ = true;
+    platform_.reselect(current_file_);
+    return true;
 }
 
 }  // namespace porlak

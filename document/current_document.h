@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace porlak {
@@ -47,10 +48,20 @@ public:
     void file_switch();
     // The window is closing. False when a save failed and the window must stay open.
     bool close();
+    // The user's save key: the memo's text over current_file at once, with no question,
+    // touched or not (a Cancel at the question leaves edits that count as untouched). A
+    // failed save is reported, as at the question, and leaves the text touched; before any
+    // file was loaded the save refuses the empty path. False when the save failed.
+    bool save_now();
+    // A text kept from a run that ended without saving it is given back as file's (empty
+    // for the start text): the memo's text is settled first, as at a switch; then put_back
+    // puts the kept text in the memo, which counts as touched. False, and nothing given
+    // back, when the save at the question failed.
+    bool take_back(const std::filesystem::path& file, const std::function<void()>& put_back);
 
 private:
-    // The save question: asks, saves on OK and reports a failed save; then the text
-    // counts as untouched. False, with the text still touched, when the save failed.
+    // The save question: asks, and on OK saves as save_now does; then the text counts as
+    // untouched. False, with the text still touched, when the save failed.
     bool ask_to_save();
 
     DocumentPlatform& platform_;

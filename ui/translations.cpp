@@ -1,5 +1,7 @@
 #include "translations.h"
 
+#include "desktop_text.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -51,8 +53,7 @@ void install_translations(QCoreApplication& application)
     else
         delete qt;
     // Installed last, it is asked first.
-    const QStringList languages = desktop.uiLanguages();
-    if (!languages.isEmpty() && languages.front().startsWith(QLatin1String("ja")))
+    if (japanese_desktop())
         QCoreApplication::installTranslator(new JapaneseMenuTranslator(&application));
 }
 

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 
 #include <poll.h>
 #include <signal.h>
@@ -186,6 +187,9 @@ struct Editor {
     virtual void setStyle(TScrollStyle style) = 0;
     virtual void placeCaret(std::size_t pos) = 0;
     virtual std::size_t textSize() = 0;
+    // The caret to the start of a line (from 0) and into view, as the window's Ctrl+G does.
+    virtual std::size_t lineCount() = 0;
+    virtual void goToLine(std::size_t line) = 0;
     void paint()
     {
         widget()->viewport()->repaint();
@@ -212,6 +216,8 @@ struct Ours : Editor {
         memo.select(SIZE_MAX, SIZE_MAX);
         return memo.caretPosition();
     }
+    std::size_t lineCount() override { return memo.lineCount(); }
+    void goToLine(std::size_t line) override { memo.goToLine(line); }
 };
 
 // Qt's widget set up as the window's first memo was: the decoded text as one QString.
@@ -232,6 +238,12 @@ struct Plain : Editor {
         edit.setTextCursor(cursor);
     }
     std::size_t textSize() override { return std::size_t(edit.document()->characterCount() - 1); }
+    std::size_t lineCount() override { return std::size_t(edit.document()->blockCount()); }
+    void goToLine(std::size_t line) override
+    {
+        QTextCursor cursor(edit.document()->findBlockByNumber(int(line)));
+        edit.setTextCursor(cursor);
+    }
 };
 
 std::unique_ptr<Editor> makeEditor(bool ours)
@@ -311,7 +323,7 @@ void loadTimed(Editor& editor, const fs::path& file, TScrollStyle style)
 }
 
 // Typing and Enter at the start of the text, where every later position moves; undo and
-// redo of those Enters; caret moves, selection, scroll steps.
+// redo of those Enters; caret moves, selection, going to lines (Ctrl+G), scroll steps.
 void editingSuite(Editor& editor, int presses)
 {
     constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier, kShift = Qt::ShiftModifier, kControl = Qt::ControlModifier;
@@ -343,6 +355,11 @@ void editingSuite(Editor& editor, int presses)
                                            {Qt::Key_End, kControl | kShift, 1},
                                            {Qt::Key_Up, kShift, 5},
                                            {Qt::Key_Home, kControl | kShift, 1}}));
+    const std::size_t lines = editor.lineCount();
+    std::vector<double> jumps;
+    for (std::size_t line : {lines / 2, lines - 1, std::size_t(0), lines / 3, lines * 2 / 3, lines / 2 + 1, lines - 2})
+        jumps.push_back(timed(editor, [&] { editor.goToLine(std::min(line, lines - 1)); }));
+    report("goto_ms", percentile99(jumps));
     std::vector<double> samples;
     for (QScrollBar* bar : {editor.widget()->verticalScrollBar(), editor.widget()->horizontalScrollBar()}) {
         if (bar->maximum() == 0)
@@ -724,10 +741,10 @@ int main(int argc, char** argv)
     }
 
     // The shapes that froze the first memo: every step at most 16 ms (99th percentile).
-    const char* columns[] = {"load_paint_s", "key_ms",  "enter_ms",  "undo_ms",
-                             "redo_ms",      "move_ms", "select_ms", "scroll_ms"};
-    std::printf("\n%-36s %-6s %9s %9s %9s %9s %9s %9s %9s %9s\n", "p99 ms per step (goal <= 16)", "", "load s", "key",
-                "Enter", "undo", "redo", "move", "select", "scroll");
+    const char* columns[] = {"load_paint_s", "key_ms",    "enter_ms",  "undo_ms", "redo_ms",
+                             "move_ms",      "select_ms", "scroll_ms", "goto_ms"};
+    std::printf("\n%-36s %-6s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "p99 ms per step (goal <= 16)", "", "load s",
+                "key", "Enter", "undo", "redo", "move", "select", "scroll", "go to");
     for (const Case& c : kCases) {
         if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name).rfind("long_", 0) == 0)
             continue;

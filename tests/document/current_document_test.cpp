@@ -171,6 +171,66 @@ TEST(CurrentDocument, AfterAFailedSaveAtCloseCancelDiscards)
     EXPECT_FALSE(document.modified());
 }
 
+struct SaveNowCase {
+    const char* name;
+    bool loaded, touched, save_fails;
+    Calls calls;
+    bool saved, modified;
+};
+
+// Start: a.txt loaded, or nothing loaded yet (the start text), whose save the memo's
+// save refuses as it refuses any save to the empty path.
+TEST(CurrentDocument, SaveNow)
+{
+    const SaveNowCase cases[] = {
+        // clang-format off
+        {"touched: saved, untouched after", true, true, false, {"save a.txt"}, true, false},
+        {"untouched: saved all the same", true, false, false, {"save a.txt"}, true, false},
+        {"save fails: reported, still touched", true, true, true, {"save a.txt", "report a.txt: read-only"}, false,
+         true},
+        {"no file: the empty path's refusal reported, still touched", false, true, true,
+         {"save ", "report : read-only"}, false, true},
+        // clang-format on
+    };
+    for (const SaveNowCase& c : cases) {
+        FakePlatform platform;
+        CurrentDocument document(platform);
+        if (c.loaded) {
+            platform.selected = "a.txt";
+            document.file_switch();
+        }
+        platform.calls.clear();
+        platform.save_fails = c.save_fails;
+        if (c.touched)
+            document.touch();
+        EXPECT_EQ(document.save_now(), c.saved) << c.name;
+        EXPECT_EQ(platform.calls, c.calls) << c.name;
+        EXPECT_EQ(document.modified(), c.modified) << c.name;
+        EXPECT_EQ(document.current_file(), c.loaded ? "a.txt" : "") << c.name;
+    }
+}
+
+// What the save key leaves is what the question's OK leaves: the next switch or close
+// asks nothing after a save, and asks again after a failed one.
+TEST(CurrentDocument, AfterSaveNowTheQuestionComesOnlyWhenTheSaveFailed)
+{
+    for (const bool save_fails : {false, true}) {
+        FakePlatform platform;
+        CurrentDocument document(platform);
+        platform.selected = "a.txt";
+        document.file_switch();
+        platform.save_fails = save_fails;
+        document.touch();
+        document.save_now();
+        platform.calls.clear();
+        platform.selected = "b.txt";
+        document.file_switch();
+        const Calls asked{kAsk, "selected", "load b.txt"};
+        const Calls not_asked{"selected", "load b.txt"};
+        EXPECT_EQ(platform.calls, save_fails ? asked : not_asked) << "save fails: " << save_fails;
+    }
+}
+
 TEST(CurrentDocument, ShownClearsTheMark)
 {
     FakePlatform platform;
@@ -180,6 +240,45 @@ TEST(CurrentDocument, ShownClearsTheMark)
     EXPECT_FALSE(document.modified());
     EXPECT_TRUE(document.close());
     EXPECT_TRUE(platform.calls.empty());
+}
+
+struct TakeBackCase {
+    const char* name;
+    bool touched, ok, save_fails;
+    Calls calls;
+    bool given_back;
+    const char* current_file;
+};
+
+// Start: a.txt loaded; the kept text is b.txt's.
+TEST(CurrentDocument, TakeBack)
+{
+    const TakeBackCase cases[] = {
+        // clang-format off
+        {"untouched: given back at once", false, false, false, {"put back", "reselect b.txt"}, true, "b.txt"},
+        {"touched, OK saves the text first", true, true, false,
+         {kAsk, "save a.txt", "put back", "reselect b.txt"}, true, "b.txt"},
+        {"touched, Cancel drops the text", true, false, false, {kAsk, "put back", "reselect b.txt"}, true, "b.txt"},
+        {"touched, failed save gives nothing back", true, true, true,
+         {kAsk, "save a.txt", "report a.txt: read-only"}, false, "a.txt"},
+        // clang-format on
+    };
+    for (const TakeBackCase& c : cases) {
+        FakePlatform platform;
+        CurrentDocument document(platform);
+        platform.selected = "a.txt";
+        document.file_switch();
+        platform.calls.clear();
+        platform.answer_ok = c.ok;
+        platform.save_fails = c.save_fails;
+        if (c.touched)
+            document.touch();
+        const bool given_back = document.take_back("b.txt", [&] { platform.calls.push_back("put back"); });
+        EXPECT_EQ(given_back, c.given_back) << c.name;
+        EXPECT_EQ(platform.calls, c.calls) << c.name;
+        EXPECT_TRUE(document.modified()) << c.name;
+        EXPECT_EQ(document.current_file(), c.current_file) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """porlak on a real X display with a window manager: start it in a folder that holds
 one Shift-JIS file, pick the file, edit it, close the window, answer "save file?" with
-OK, and check the bytes that reach the disk.
+OK, and check the bytes that reach the disk. Then start it again, go to the second line
+with Ctrl+G, type there, save with Ctrl+S, check the disk, and close: no question comes.
 
 usage: edit_save_close.py PORLAK_BINARY SCREENSHOT_PNG"""
 
@@ -25,6 +26,8 @@ ORIGINAL_TEXT = "日本語の表～①ｶﾅ\n二行目\n"
 TYPED_TEXT = "added line"
 PASTED_TEXT = "追加ソ表"
 SAVED_TEXT = ORIGINAL_TEXT + TYPED_TEXT + "\n" + PASTED_TEXT
+# Typed at the start of the second line.
+KEY_SAVED_TEXT = SAVED_TEXT.replace("\n", "\nok", 1)
 
 
 def icon_red_share(cardinals):
@@ -60,6 +63,52 @@ def check_window_placement(x, window):
           f"window is not centred: its centre is off by {off_x:+.0f}, {off_y:+.0f}")
 
 
+def start_porlak(x, porlak, folder):
+    """Starts porlak in the folder; returns the process and its one mapped window."""
+    started = time.monotonic()
+    app = x.start([porlak], cwd=folder)
+
+    def mapped():
+        check(app.poll() is None, f"porlak exited at start with code {app.returncode}")
+        windows = x.visible_windows("porlak")
+        return windows if windows and all(
+            x.window_info(w).get("Map State") == "IsViewable" for w in windows) else None
+    windows = wait_for("the porlak window", 20, mapped)
+    print(f"window mapped {1000 * (time.monotonic() - started):.0f} ms after start")
+    check(len(windows) == 1, f"{len(windows)} windows titled porlak")
+    return app, windows[0]
+
+
+def save_with_ctrl_s(x, porlak, folder, path):
+    """Ctrl+G's window takes the number and gives the memo the focus back at that line;
+    Ctrl+S writes at once and leaves nothing to ask: the close that follows ends porlak."""
+    app, window = start_porlak(x, porlak, folder)
+    x.click(window, FIRST_FILE_ROW)
+    x.click(window, MEMO_POINT)
+    x.xdotool("key", "ctrl+End", "ctrl+g")
+    asked = wait_for("the go-to-line window", 10, lambda: x.visible_windows("Go To Line"))
+    wait_for("the go-to-line window to take the focus", 10, lambda: x.active_window() == asked[0])
+    x.xdotool("type", "2")
+    x.xdotool("key", "Return")
+    wait_for("the go-to-line window to close", 10, lambda: x.active_window() == window)
+    x.xdotool("type", "--delay", "20", "ok")
+    x.xdotool("key", "ctrl+s")
+    expected = KEY_SAVED_TEXT.replace("\n", "\r\n").encode("cp932")
+
+    def saved():
+        with open(path, "rb") as f:
+            return f.read() == expected
+    wait_for("Ctrl+S to write the file", 10, saved)
+    x.run(["wmctrl", "-i", "-c", str(window)], check=True)
+
+    def ended():
+        check(not x.visible_windows("save"), '"save file?" came after Ctrl+S')
+        return app.poll() is not None
+    wait_for("porlak to end after the close", 10, ended)
+    check(app.returncode == 0, f"porlak ended with exit code {app.returncode}")
+    check_saved(path, expected)
+
+
 def run(porlak, screenshot):
     folder = tempfile.mkdtemp(prefix="porlak-e2e-")
     try:
@@ -73,18 +122,7 @@ def run(porlak, screenshot):
                 f.write(b"x")
 
         with XSession(f"{SCREEN_W}x{SCREEN_H}x24") as x:
-            started = time.monotonic()
-            app = x.start([porlak], cwd=folder)
-
-            def mapped():
-                check(app.poll() is None, f"porlak exited at start with code {app.returncode}")
-                windows = x.visible_windows("porlak")
-                return windows if windows and all(
-                    x.window_info(w).get("Map State") == "IsViewable" for w in windows) else None
-            windows = wait_for("the porlak window", 20, mapped)
-            print(f"window mapped {1000 * (time.monotonic() - started):.0f} ms after start")
-            check(len(windows) == 1, f"{len(windows)} windows titled porlak")
-            window = windows[0]
+            app, window = start_porlak(x, porlak, folder)
             check_window_placement(x, window)
             share = icon_red_share(x.cardinals(window, "_NET_WM_ICON"))
             check(share > 0.05, f"window icon is not porlak's (seal red share {share:.3f})")
@@ -112,8 +150,9 @@ def run(porlak, screenshot):
             x.click(window, MEMO_POINT)
             x.xdotool("type", "Z")
             x.answer_ok(box, app)
+            check_saved(path, SAVED_TEXT.replace("\n", "\r\n").encode("cp932"))
 
-        check_saved(path, SAVED_TEXT.replace("\n", "\r\n").encode("cp932"))
+            save_with_ctrl_s(x, porlak, folder, path)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Japanese typed through a real input method (ibus with anthy) into porlak on an X display:
 the text being composed stays in the memo, scrolled to (item "1") or wrapped with its row
-(item "3"), the candidate list opens under the clause being converted, and what is committed
-is saved as the right Shift-JIS bytes.
+(item "3"), the candidate list opens under the clause being converted, one Ctrl+Z takes back
+one conversion, and what is committed is saved as the right Shift-JIS bytes. Then, in porlak
+started again, a reading composed and not committed is what a close by keyboard asks about
+and OK saves.
 
 usage: input_method.py PORLAK_BINARY SCREENSHOT_PNG
 
@@ -271,11 +273,42 @@ def run(porlak, screenshot):
             press(x, "Escape")
             press(x, "Return")
 
+            # Three conversions on a line of their own: one Ctrl+Z takes back only the last.
+            press(x, "Return")
+            for _ in range(3):
+                type_keys(x, READING_KEYS)
+                press(x, "space", "Return")
+            x.set_clipboard("-")
+            press(x, "ctrl+z", "shift+Home", "ctrl+c")
+            try:
+                line = wait_for("the line on the clipboard", 5,
+                                lambda: x.clipboard() not in (None, "-") and x.clipboard())
+            except TestFailure:
+                line = ""   # an empty line: nothing was selected to copy
+            check(line == CONVERTED * 2, f"one Ctrl+Z after three conversions leaves {line!r}, not {CONVERTED * 2!r}")
+            press(x, "End")
+
             x.run(["wmctrl", "-i", "-c", str(window)], check=True)
             x.answer_ok(x.save_question(), app)
 
-        check_saved(path, (FIRST_LINE + CONVERTED + READING * 6 + "\r\n" + READING * 12).encode("cp932"),
-                    shown=lambda b: repr(b.decode("cp932", "replace")))
+            text = FIRST_LINE + CONVERTED + READING * 6 + "\r\n" + READING * 12 + "\r\n" + CONVERTED * 2
+            check_saved(path, text.encode("cp932"), shown=lambda b: repr(b.decode("cp932", "replace")))
+
+            # Tab into the memo touches nothing; the reading being composed does. Alt+F4
+            # closes while it is composed, and OK saves it where the caret was. anthy still
+            # types kana: ibus shares one engine among all programs.
+            app = x.start([porlak], cwd=folder)
+            window = wait_for("porlak started again", 20, lambda: x.visible_windows("porlak"))[0]
+            wait_for("the window to be viewable", 10,
+                     lambda: x.window_info(window).get("Map State") == "IsViewable")
+            x.activate(window)
+            x.click(window, FIRST_FILE_ROW)
+            press(x, "Tab")
+            type_keys(x, READING_KEYS)
+            press(x, "alt+F4")
+            x.answer_ok(x.save_question(), app)
+
+        check_saved(path, (READING + text).encode("cp932"), shown=lambda b: repr(b.decode("cp932", "replace")))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -466,4 +467,114 @@ TEST_F(MemoTest, TellsTheInputMethodOfEveryMove)
         EXPECT_EQ(input_method->cursorRectangle().toRect(), memo->inputMethodQuery(Qt::ImCursorRectangle).toRect())
             << step.name;
     }
+}
+
+namespace {
+
+// What a user does: typing keys, a conversion (a reading composed, then committed as
+// converted), or a commit with nothing composed before it (a full stop, say).
+struct UndoAction {
+    enum { Type, Convert, Commit } kind;
+    const char16_t* text;
+};
+
+struct UndoCase {
+    const char* name;
+    std::vector<UndoAction> actions;
+    std::vector<std::u16string> undone;  // the text after each undo, the last one empty
+};
+
+void PrintTo(const UndoCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+using A = UndoAction;
+const UndoCase kUndoCases[] = {
+    // clang-format off
+    {"three conversions", {{A::Convert, u"今日は"}, {A::Convert, u"良い"}, {A::Convert, u"天気"}},
+     {u"今日は良い", u"今日は", u""}},
+    {"typed keys group", {{A::Type, u"abc"}}, {u""}},
+    {"a conversion after typing", {{A::Type, u"ab"}, {A::Convert, u"日本"}}, {u"ab", u""}},
+    {"typing after a conversion", {{A::Convert, u"日本"}, {A::Type, u"ab"}}, {u"日本", u""}},
+    {"typing on both sides", {{A::Type, u"ab"}, {A::Convert, u"日本"}, {A::Type, u"cd"}},
+     {u"ab日本", u"ab", u""}},
+    {"a commit with nothing composed", {{A::Convert, u"日本"}, {A::Commit, u"。"}, {A::Commit, u"「"}},
+     {u"日本。", u"日本", u""}},
+    // clang-format on
+};
+
+class UndoTable : public MemoTest, public testing::WithParamInterface<UndoCase> {};
+
+}  // namespace
+
+// Each text the input method commits is a step to undo of its own: it never joins the typing
+// or the conversion before it, and typing after it never joins it. Redo brings the steps back.
+TEST_P(UndoTable, UndoTakesBackOneConversionAtATime)
+{
+    const UndoCase& c = GetParam();
+    memo->setMemoText(u"");
+    for (const UndoAction& action : c.actions) {
+        const QString text = QString::fromUtf16(action.text);
+        if (action.kind == A::Type) {
+            type(text);
+            continue;
+        }
+        if (action.kind == A::Convert)
+            compose(*memo, QString::fromUtf16(u"\u3088\u307F"));  // よみ
+        compose(*memo, QString(), text);
+    }
+    const std::u16string written = memo->memoText();
+    for (const std::u16string& expected : c.undone) {
+        keys("C-z");
+        EXPECT_EQ(memo->memoText(), expected) << c.name;
+    }
+    keys("C-z");
+    EXPECT_EQ(memo->memoText(), u"") << c.name << ": nothing more to undo";
+    for (auto it = c.undone.rbegin() + 1; it != c.undone.rend(); ++it) {
+        keys("C-y");
+        EXPECT_EQ(memo->memoText(), *it) << c.name << ": redone";
+    }
+    keys("C-y");
+    EXPECT_EQ(state(), q(written) + "|") << c.name << ": all redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, UndoTable, testing::ValuesIn(kUndoCases));
+
+// The memo's own commit types what is composed as the input method sent it (a line break
+// the row shows as a space included), once, as a step of its own.
+TEST_F(MemoTest, CompositionCommittedByTheMemo)
+{
+    memo->setMemoText(u"ab");
+    keys("Right 'x'");
+    QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+    memo->commitComposition();
+    EXPECT_EQ(state(), "ax|b") << "nothing composed, nothing to commit";
+
+    compose(*memo, QString::fromUtf16(u"\u306B\n\u307B"));
+    memo->commitComposition();
+    EXPECT_EQ(state(), QString::fromUtf16(u"ax\u306B\n\u307B|b"));
+    EXPECT_EQ(edited.count(), 1);
+    memo->commitComposition();
+    EXPECT_EQ(edited.count(), 1) << "committed once";
+    keys("C-z");
+    EXPECT_EQ(state(), "ax|b") << "its own step, apart from the typed x";
+}
+
+// A composition is told, so the window counts it as touching the memo, but it is no edit; a
+// new text drops it without a word.
+TEST_F(MemoTest, CompositionIsToldButIsNoEdit)
+{
+    memo->setMemoText(u"ab");
+    QSignalSpy composed(memo.get(), &TextMemo::compositionChanged);
+    QSignalSpy edited(memo.get(), &TextMemo::userEdited);
+    compose(*memo, QString::fromUtf16(u"\u306B"));
+    compose(*memo, QString::fromUtf16(u"\u306B\u307B"));
+    EXPECT_EQ(composed.count(), 2);
+    EXPECT_EQ(edited.count(), 0);
+    memo->setMemoText(u"new");
+    compose(*memo, QString(), QString::fromUtf16(u"\u3002"));
+    EXPECT_EQ(composed.count(), 2) << "neither a new text nor a bare commit composes";
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(state(), QString::fromUtf16(u"\u3002|new"));
 }

@@ -1,12 +1,16 @@
 #include "window_fixture.h"
 
+#include "file_list_box.h"
+#include "go_to_line_dialog.h"
 #include "message_box_answerer.h"
 #include "text_memo.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -34,8 +38,8 @@ QStringList memoMenu(TextMemo* memo)
 }
 
 // Qt's own texts follow the desktop's language, through Qt's translations; the memo's menu
-// reads as on that desktop; porlak's own texts stay as they are. tests/ui/CMakeLists.txt runs
-// this under a Japanese locale too.
+// reads as on that desktop; porlak's own title and save question stay as they are.
+// tests/ui/CMakeLists.txt runs these under a Japanese locale too.
 TEST_F(DesktopLanguage, QtTextsAndTheMemoMenuFollowItAndOwnTextsStay)
 {
     const struct {
@@ -71,6 +75,42 @@ TEST_F(DesktopLanguage, QtTextsAndTheMemoMenuFollowItAndOwnTextsStay)
     QStringList expected = desktop->question_buttons;
     expected.sort();
     EXPECT_EQ(buttons, expected);
+}
+
+// The go-to-line window's own words are those of that desktop's editors.
+TEST_F(DesktopLanguage, TheGoToLineWindowReadsAsOnThatDesktop)
+{
+    const struct {
+        QLocale::Language language;
+        QString title, label;
+        QStringList buttons;
+    } desktops[] = {
+        {QLocale::Japanese, "行へ移動", "行番号 (1–2):", {"キャンセル", "移動"}},
+        {QLocale::English, "Go To Line", "Line number (1–2):", {"Cancel", "Go To"}},
+        {QLocale::C, "Go To Line", "Line number (1–2):", {"Cancel", "Go To"}},
+    };
+    const QLocale::Language language = QLocale::system().language();
+    const auto* desktop =
+        std::find_if(std::begin(desktops), std::end(desktops), [&](const auto& d) { return d.language == language; });
+    if (desktop == std::end(desktops))
+        GTEST_SKIP() << "no expected texts for the desktop language " << QLocale::system().name().toStdString();
+
+    start();
+    window_->Memo_main->setMemoText(u"one\ntwo");
+    window_->FileListBox->setFocus();
+    QTest::keyClick(window_->FileListBox, Qt::Key_G, Qt::ControlModifier);
+    auto* dialog = window_->findChild<GoToLineDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), desktop->title);
+    EXPECT_EQ(dialog->findChild<QLabel*>()->text(), desktop->label);
+    QStringList buttons;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        buttons.append(button->text());
+    buttons.sort();
+    QStringList expected = desktop->buttons;
+    expected.sort();
+    EXPECT_EQ(buttons, expected);
+    dialog->reject();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "text_memo.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -116,6 +117,72 @@ TEST_F(SaveQuestionTest, TabIntoMemoThenAltThenCloseAsks)
     ASSERT_EQ(answerer.boxes().size(), 1u);
     expectSaveQuestion(answerer.boxes()[0]);
     EXPECT_EQ(read_bytes(temp_ / "a.txt"), "alpha\r\n");
+}
+
+// Text an input method is still composing touches the memo: the question comes, and the
+// composition is typed in before it, so OK saves it and Cancel leaves it unsaved with the rest
+// of the text. The save key, which asks nothing, saves it too. The memo is entered by Tab,
+// which touches nothing.
+TEST_F(SaveQuestionTest, TextBeingComposedAsksAndOkSavesIt)
+{
+    enum Step { Close, Switch, Folder, SaveKey };
+    struct Case {
+        const char* name;
+        Step step;
+        Answer answer;
+        std::string saved;      // a.txt afterwards
+        const char16_t* shown;  // the memo's text afterwards; null when the window closed
+    };
+    const std::string kComposed = std::string("\x82\xc9\x82\xd9\x82\xf1") + "alpha\r\n";  // にほん before alpha
+    const Case cases[] = {
+        // clang-format off
+        {"close, OK", Close, Answer::Ok, kComposed, nullptr},
+        {"close, Cancel", Close, Answer::Cancel, "alpha\r\n", nullptr},
+        {"another file, OK", Switch, Answer::Ok, kComposed, u"beta"},
+        {"another file, Cancel", Switch, Answer::Cancel, "alpha\r\n", u"beta"},
+        {"another folder, OK", Folder, Answer::Ok, kComposed, u"にほんalpha\n"},
+        {"another folder, Cancel", Folder, Answer::Cancel, "alpha\r\n", u"にほんalpha\n"},
+        {"the save key", SaveKey, Answer::Ok, kComposed, u"にほんalpha\n"},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        write_bytes(temp_ / "a.txt", "alpha\r\n");
+        start();
+        clickFile("a.txt");
+        QTest::keyClick(window_->FileListBox, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), window_->Memo_main);
+        ASSERT_FALSE(window_->document().modified());
+
+        QInputMethodEvent composing(QStringLiteral("にほん"), {});
+        QApplication::sendEvent(window_->Memo_main, &composing);
+        EXPECT_TRUE(window_->document().modified());
+        EXPECT_EQ(memoText(), u"alpha\n") << "composed, not yet typed";
+
+        MessageBoxAnswerer answerer({c.answer});
+        if (c.step == Close)
+            EXPECT_TRUE(window_->close());
+        else if (c.step == Switch)
+            clickFile("b.txt");
+        else if (c.step == Folder)
+            doubleClickFolder("sub");
+        else
+            QTest::keyClick(window_->Memo_main, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_EQ(answerer.boxes().size(), c.step == SaveKey ? 0u : 1u);
+        if (c.step != SaveKey)
+            expectSaveQuestion(answerer.boxes()[0]);
+        EXPECT_EQ(read_bytes(temp_ / "a.txt"), c.saved);
+        EXPECT_FALSE(window_->document().modified());
+        if (!c.shown) {
+            EXPECT_FALSE(window_->isVisible());
+            continue;
+        }
+        EXPECT_EQ(memoText(), c.shown);
+        // Nothing is left composing that a later commit could type in again.
+        window_->Memo_main->commitComposition();
+        EXPECT_EQ(memoText(), c.shown);
+    }
 }
 
 TEST_F(SaveQuestionTest, FailedSaveAtSwitchIsReportedAndKeepsEverything)

@@ -129,6 +129,7 @@ void TextMemo::setComposition(const QString& text)
         preedit_line_ = buffer_.lineOf(model_.caret());
         preedit_column_ = std::uint32_t(model_.caret() - buffer_.lineStart(preedit_line_));
     }
+    composed_ = text;
     preedit_ = text;
     showAsOneLine(preedit_);
     if (preedit_.isEmpty())
@@ -143,6 +144,22 @@ void TextMemo::abandonComposition()
         return;
     setComposition(QString());
     QGuiApplication::inputMethod()->reset();
+}
+
+void TextMemo::commitComposition()
+{
+    if (!composing())
+        return;
+    // While the memo has the focus the input method commits it, as on a focus change, and
+    // the commit comes back as an event that types it. Elsewhere it would commit into another
+    // control, or has let go of the composition already: the memo types its own copy.
+    if (QGuiApplication::focusObject() == this)
+        QGuiApplication::inputMethod()->commit();
+    if (!composing())
+        return;
+    const QString text = composed_;
+    abandonComposition();
+    replaceSelection(text, EditKind::Other);
 }
 
 QList<QTextLayout::FormatRange> TextMemo::compositionFormats(std::size_t line, const Run& run) const
@@ -179,7 +196,8 @@ void TextMemo::inputMethodEvent(QInputMethodEvent* event)
             std::size_t anchor = around.positionOf(from, false);
             model_.select(anchor, std::max(anchor, around.positionOf(from + event->replacementLength(), true)));
         }
-        replaceSelection(event->commitString(), EditKind::Typing);
+        // Each conversion is a step to undo of its own, whatever was typed around it.
+        replaceSelection(event->commitString(), EditKind::Other);
     } else if (!preedit.isEmpty() && hasSelection()) {
         // Composing over a selection replaces it, as typing would.
         setComposition(QString());
@@ -212,6 +230,8 @@ void TextMemo::inputMethodEvent(QInputMethodEvent* event)
     setComposition(preedit);
     caret_shown_ = true;
     ensureCaretVisible();
+    if (composing())
+        emit compositionChanged();
 }
 
 QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
