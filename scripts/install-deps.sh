@@ -20,8 +20,12 @@ esac
 if [ "${1:-}" = "--test" ]; then
   # clang only recommends its fuzzer and sanitizer runtimes, and recommends aren't installed.
   packages+=(clang libclang-rt-14-dev xvfb openbox xdotool x11-utils imagemagick xclip wmctrl python3 desktop-file-utils)
-  # The screen-reader test: a private session bus with AT-SPI, read with python3-dbus.
-  packages+=(dbus-daemon at-spi2-core python3-dbus)
+  # The screen-reader test: a private session bus with AT-SPI, read with python3-dbus,
+  # its events watched with dbus-monitor.
+  packages+=(dbus-daemon dbus-bin at-spi2-core python3-dbus)
+  # Dark and high-contrast desktops: Qt's GTK platform theme (GTK carries Adwaita's dark
+  # variant) and qt6ct.
+  packages+=(qt6-gtk-platformtheme qt6ct)
   # The save tests: access lists and attributes (acl, attr), a small ext2 disk on a loop device.
   packages+=(acl attr e2fsprogs mount)
   # The package's check: AppStream's validator and Debian's package checker.

@@ -6,24 +6,31 @@
 #include "directory_list_box.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
+#include "find_window.h"
+#include "go_to_line_dialog.h"
 #include "japanese_fonts.h"
 #include "memo_text.h"
 #include "mount_watcher.h"
 #include "qt_text.h"
 #include "radio_group.h"
+#include "recovery/kept_text_journal.h"
+#include "recovery/left_copies.h"
 #include "text_memo.h"
+#include "tree_text_source.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace porlak {
 
@@ -52,10 +59,9 @@ QPushButton* hidden_button(const QString& caption, const QRect& bounds, QWidget*
 
 }  // namespace
 
-Treadmain::Treadmain() : document_(*this)
+Treadmain::Treadmain() : document_(*this), recovery_(unsaved_folder())
 {
     setWindowTitle(QStringLiteral("porlak"));
-    setWindowIcon(QIcon(QStringLiteral(":/porlak.svg")));
     setFont(window_font());
     resize(kClientWidth, kClientHeight);
     setMinimumSize(kMinWidth, kMinHeight);
@@ -83,9 +89,6 @@ Treadmain::Treadmain() : document_(*this)
     Memo_main->setCapacity(kMemoCapacity);
     Memo_main->setGeometry(8, 8, 385, 433);
     Memo_main->setFont(memo_font());
-    QPalette white = Memo_main->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    Memo_main->setPalette(white);
 
     RadioGroup = new porlak::RadioGroup(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);
@@ -96,8 +99,38 @@ Treadmain::Treadmain() : document_(*this)
     connect(Memo_main, &TextMemo::clicked, this, &Treadmain::Memo_mainClick);
     connect(Memo_main, &TextMemo::keyDown, this, &Treadmain::Memo_mainKeyDown);
     connect(Memo_main, &TextMemo::userEdited, this, &Treadmain::Memo_mainChange);
+    connect(Memo_main, &TextMemo::compositionChanged, this, &Treadmain::Memo_mainChange);
     connect(Memo_main, &TextMemo::editRefused, this, &Treadmain::Memo_mainEditRefused);
+    connect(Memo_main, &TextMemo::textChanged, this,
+            [this](const porlak::memo::Edit& change, const porlak::memo::TextTree& text) {
+                recovery_.changed(change.pos, change.removed.size(), std::make_unique<TreeTextSource>(change.inserted),
+                                  [&] { return std::make_unique<TreeTextSource>(text); });
+            });
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this, &Treadmain::commitData, Qt::DirectConnection);
     connect(RadioGroup, &RadioGroup::clicked, this, &Treadmain::RadioGroupClick);
+
+    // Shortcuts take the key before the control with the focus sees it, so the memo
+    // counts no key press for them: the save leaves the text untouched. A key held down
+    // saves once, not at the keyboard's repeat rate.
+    for (auto [key, step] : {std::pair{QKeySequence(QKeySequence::Save), &Treadmain::saveNow},
+                             std::pair{QKeySequence(Qt::CTRL | Qt::Key_G), &Treadmain::goToLine}}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, step);
+    }
+
+    // Find and Replace, in a window of their own over this one. F3 and Shift+F3 in the
+    // memo search again without it; as shortcuts, none of these keys touches the text.
+    auto* find = new FindWindow(Memo_main, this);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, find,
+            &FindWindow::openFind);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this), &QShortcut::activated, find,
+            &FindWindow::openReplace);
+    connect(new QShortcut(QKeySequence(Qt::Key_F3), Memo_main, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, find, &FindWindow::findNext);
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), Memo_main, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, find, &FindWindow::findPrevious);
 }
 
 Status Treadmain::startBrowsing()
@@ -215,12 +248,17 @@ void Treadmain::FormResize()
 
 bool Treadmain::FormClose()
 {
-    return document_.close();
+    const bool closing = document_.close();
+    forgetCopyIfUntouched();
+    return closing;
 }
 
 void Treadmain::FileListBoxChange()
 {
-    show_failures_of([this] { document_.file_switch(); });
+    show_failures_of([this] {
+        document_.file_switch();
+        forgetCopyIfUntouched();
+    });
 }
 
 void Treadmain::Memo_mainClick()
@@ -250,6 +288,28 @@ void Treadmain::RadioGroupClick()
     show_failures_of([this] { Memo_main->setScrollBars(ScrollStyles[std::size_t(RadioGroup->ItemIndex())]); });
 }
 
+void Treadmain::saveNow()
+{
+    show_failures_of([this] {
+        document_.save_now();
+        forgetCopyIfUntouched();
+    });
+}
+
+void Treadmain::goToLine()
+{
+    show_failures_of([this] {
+        auto* dialog = new GoToLineDialog(Memo_main->caretLine() + 1, Memo_main->lineCount(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // A caret moved from outside the memo is no edit: the text stays as touched as it was.
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            Memo_main->goToLine(dialog->line() - 1);
+            Memo_main->setFocus();
+        });
+        dialog->open();
+    });
+}
+
 std::filesystem::path Treadmain::selected_path()
 {
     return FileListBox->FileName();
@@ -259,19 +319,30 @@ Status Treadmain::load(const std::filesystem::path& path)
 {
     return as_failure_for(path, [&]() -> Status {
         FileOrigin origin;
+        // A file that changed during the load has no stamp its text can be told by.
+        const std::optional<FileStamp> before = stamp_of(path);
         auto text = load_memo_text(path, &origin);
         if (!text.ok())
             return text.failure();
+        const std::optional<FileStamp> after = stamp_of(path);
         Memo_main->setMemoText(std::move(text.value()));
         loaded_from_ = std::move(origin);
+        recovery_.text_loaded(path, before == after ? after : std::nullopt);
         return {};
     });
 }
 
 Status Treadmain::save(const std::filesystem::path& path)
 {
-    return as_failure_for(
-        path, [&] { return save_memo_text(path, Memo_main->memoText(), loaded_from_ ? &*loaded_from_ : nullptr); });
+    return as_failure_for(path, [&] {
+        // Text an input method is still composing is part of what the user wrote, also for a
+        // save that asks nothing.
+        Memo_main->commitComposition();
+        Status saved = save_memo_text(path, Memo_main->memoText(), loaded_from_ ? &*loaded_from_ : nullptr);
+        if (saved.ok())
+            recovery_.text_saved(path, stamp_of(path));
+        return saved;
+    });
 }
 
 bool Treadmain::ask(std::string_view text, std::string_view caption)
@@ -282,6 +353,10 @@ bool Treadmain::ask(std::string_view text, std::string_view caption)
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     box.setWindowModality(Qt::ApplicationModal);
+    // The box takes the focus, and with it an input method commits what it composes in the
+    // memo on some platforms; it is typed in first on all of them, so that OK saves it and
+    // Cancel leaves it unsaved with the rest of the text.
+    Memo_main->commitComposition();
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -293,6 +368,84 @@ void Treadmain::report_save_failure(const Failure& failure)
             : QStringLiteral("%1 could not be saved: %2")
                   .arg(display_path(failure.path), QString::fromLocal8Bit(failure.reason));
     show_default_failure(text, this);
+}
+
+void Treadmain::forgetCopyIfUntouched()
+{
+    if (!document_.modified())
+        recovery_.discard();
+}
+
+void Treadmain::commitData(QSessionManager& manager)
+{
+    if (!manager.allowsInteraction()) {
+        recovery_.flush();
+        return;
+    }
+    // As a close: the save question when touched; a failed save keeps the session.
+    const bool settled = FormClose();
+    manager.release();
+    if (!settled)
+        manager.cancel();
+}
+
+void Treadmain::endAtSignal()
+{
+    ending_ = true;
+    recovery_.keep();
+    QCoreApplication::exit(0);
+}
+
+void Treadmain::offerKeptTexts()
+{
+    const std::filesystem::path folder = unsaved_folder();
+    if (folder.empty())
+        return;
+    for (LeftCopy& left : left_copies(folder)) {
+        if (ending_)
+            return;
+        show_failures_of([&] { offerKeptText(left); });
+    }
+}
+
+void Treadmain::offerKeptText(LeftCopy& left)
+{
+    Result<KeptText> kept = read_kept_text(left.journal, left.base);
+    if (!kept.ok()) {
+        show_default_failure(QStringLiteral("A text kept from an earlier run can't be read: %1. It stays in %2.")
+                                 .arg(QString::fromLocal8Bit(kept.failure().reason), display_path(left.journal)),
+                             this);
+        return;
+    }
+    const std::filesystem::path& file = kept.value().header.file;
+    QString question =
+        file.empty() ? QStringLiteral("Text typed before any file was opened was not saved when porlak last ended.")
+                     : QStringLiteral("The text of %1 was not saved when porlak last ended.").arg(display_path(file));
+    switch (file_since(kept.value().header)) {
+    case FileSince::Same:
+        break;
+    case FileSince::Changed:
+        question += QStringLiteral(" The file has changed since its text was loaded.");
+        break;
+    case FileSince::Gone:
+        question += QStringLiteral(" The file is gone since its text was loaded.");
+        break;
+    }
+    question += QStringLiteral("\n\nOK takes the text back, Cancel discards it.");
+    const bool take = ask(question.toStdString(), "unsaved text");
+    if (ending_)
+        return;
+    if (!take) {
+        remove_left_copy(left);
+        return;
+    }
+    document_.take_back(file, [&] {
+        porlak::memo::TextTree copy(kept.value().text);
+        Memo_main->setMemoText(std::move(kept.value().text));
+        loaded_from_.reset();
+        recovery_.take_over(file, kept.value().header.stamp, std::make_unique<TreeTextSource>(std::move(copy)),
+                            std::move(left));
+    });
 }
 
 void Treadmain::reselect(const std::filesystem::path& path)

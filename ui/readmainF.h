@@ -2,6 +2,7 @@
 
 #include "current_document.h"
 #include "files/file_origin.h"
+#include "recovery/recovery_copy.h"
 #include "scroll_style.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QPushButton;
+class QSessionManager;
 
 namespace porlak {
 
@@ -52,6 +54,14 @@ public:
 
     const CurrentDocument& document() const { return document_; }
 
+    // Before anything else at start: each text a run of porlak left unsaved (it was killed,
+    // or its display went), offered back one after the other. OK puts the text in the memo
+    // as its file's, touched; Cancel removes the copy.
+    void offerKeptTexts();
+    // SIGTERM, SIGHUP or SIGINT: the copy of an unsaved text is brought up to date and kept,
+    // and porlak ends.
+    void endAtSignal();
+
     // The form's open-file dialog. Nothing in the program opens it, so only its
     // settings are kept and no dialog window is made.
     struct OpenDialogSettings {
@@ -90,6 +100,10 @@ private:
     void Memo_mainChange();
     void Memo_mainEditRefused();
     void RadioGroupClick();
+    // The window's keys, whichever control has the focus: Ctrl+S saves the memo's text
+    // to its file at once; Ctrl+G asks for a line and moves the memo's caret there.
+    void saveNow();
+    void goToLine();
 
     std::filesystem::path selected_path() override;
     Status load(const std::filesystem::path& path) override;
@@ -98,7 +112,16 @@ private:
     void report_save_failure(const Failure& failure) override;
     void reselect(const std::filesystem::path& path) override;
 
+    // The recovery copy goes once the text counts as untouched (saved, or Cancel at the question).
+    void forgetCopyIfUntouched();
+    void commitData(QSessionManager& manager);
+    void offerKeptText(LeftCopy& left);
+
     CurrentDocument document_;
+    // A copy of the memo's text on disk while it holds changes not saved.
+    RecoveryCopy recovery_;
+    // A signal is ending porlak: the answers of questions still open count for nothing.
+    bool ending_ = false;
     // The file system the memo's text was loaded from; none for the start text.
     std::optional<FileOrigin> loaded_from_;
     // Keeps the drive box's drives up to date with the mounts.

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -21,6 +22,16 @@ namespace {
 
 // Far enough left that no line of up to the whole-shaped length reaches into view.
 constexpr qreal kFarLeft = 1 << 20;
+
+// A caret of the width at a column of a one-line layout, in the text's colour. Qt's own
+// (QTextLayout::drawCursor) inverts what lies under it, and on a mid-grey background the
+// inverse is the same grey.
+void drawCaret(QPainter& painter, const QTextLayout& layout, QPointF at, int column, int width, const QBrush& ink)
+{
+    const QTextLine line = layout.lineAt(0);
+    painter.fillRect(QRectF(at.x() + line.cursorToX(column), at.y() + line.y(), width, line.ascent() + line.descent()),
+                     ink);
+}
 
 }  // namespace
 
@@ -81,6 +92,7 @@ void TextMemo::setMemoText(std::u16string text)
         throw;
     }
     weight_known_ = false;
+    ++revision_;
     model_.reset();
     if (told)
         tellTextReplaced(old_characters);
@@ -129,6 +141,14 @@ void TextMemo::keyPressEvent(QKeyEvent* event)
     }
     emit keyDown();
     caret_shown_ = true;
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // The other key for the menu, as on every desktop.
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, viewport()->rect().center(),
+                               viewport()->mapToGlobal(viewport()->rect().center()), event->modifiers());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     // A key the input method lets through while it composes (it answers keys in turn, so
     // one pressed before the composition began may come after it) is meant for the text:
     // what is composed is typed first, as a click does.
@@ -213,9 +233,10 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
         bool caret_here =
             caret_row_here && paint.caret_column >= run.start && (paint.caret_column < run.end || &run == &runs.back());
         if (caret_here && paint.show_caret)
-            layout->drawCursor(&painter, at, int(paint.caret_column - run.start), 1);
+            drawCaret(painter, *layout, at, int(paint.caret_column - run.start), 1,
+                      paint.colours.brush(QPalette::Text));
         if (drop_column >= run.start && drop_column <= run.end && (drop_column < run.end || run.end == composed_length))
-            layout->drawCursor(&painter, at, int(drop_column - run.start), 2);
+            drawCaret(painter, *layout, at, int(drop_column - run.start), 2, paint.colours.brush(QPalette::Text));
     }
     // A selected line break shows as a selected space after the line.
     if (!runs.empty() && runs.back().end == composed_length && line_end >= sel_from && line_end < sel_to &&

@@ -39,7 +39,8 @@ namespace porlak {
 //
 // A character followed by variation selectors, and a surrogate pair, are one unit for the
 // caret, selection and deletion, so the codec's marks for odd bytes and duplicate codes
-// stay whole.
+// stay whole; so is a half-width kana with its voiced mark (ｶﾞ), of which Backspace takes
+// the mark alone.
 //
 // Text an input method is composing is shown at the caret as part of the caret's line: it
 // wraps with the line and the view follows its cursor, but it is no part of the text until
@@ -75,8 +76,29 @@ public:
     std::size_t caretPosition() const { return model_.caret(); }
     std::size_t anchorPosition() const { return model_.anchor(); }
     void select(std::size_t anchor, std::size_t caret);
+    // Types in what an input method is composing, which is no part of the text until it is
+    // committed, as the input method commits it: at the caret, an undo step of its own.
+    // Nothing while nothing is composed.
+    void commitComposition();
+    // Lines count from 0: the line the caret is in, and how many lines the text has.
+    std::size_t caretLine() const { return buffer_.lineOf(model_.caret()); }
+    std::size_t lineCount() const { return buffer_.lineCount(); }
+    // The caret at the start of the line (of the last line for any past it), nothing
+    // selected, in view; a caret move, no edit.
+    void goToLine(std::size_t line);
     // How many screen rows the line takes: 1 without wrapping.
     std::int64_t rowCount(std::size_t line);
+
+    // The text, to search; a copy shares its pieces and stays as it is while the memo edits.
+    const porlak::memo::TextTree& text() const { return buffer_; }
+    // Grows with every change of the text, setMemoText's too, so a copy can tell it is stale.
+    std::uint64_t revision() const { return revision_; }
+    // An edit by the user made from outside the memo (find's replace), one step to undo:
+    // [from, to) gives way to `text`, then anchor..caret is selected and in view. False,
+    // and nothing changed, when it changes nothing or is refused as too large
+    // (editRefused()).
+    bool replaceRange(std::size_t from, std::size_t to, porlak::memo::TextTree text, std::size_t anchor,
+                      std::size_t caret);
 
 signals:
     // The left button went down and up inside the text area; of a double click only the first.
@@ -85,6 +107,11 @@ signals:
     void keyDown();
     // The user changed the text, by any means.
     void userEdited();
+    // Each change of the text by the user, undo and redo included, with the whole text as
+    // it is after it; setMemoText is no change.
+    void textChanged(const porlak::memo::Edit& change, const porlak::memo::TextTree& text);
+    // An input method shows new text it is composing at the caret.
+    void compositionChanged();
     // An edit by the user was refused: it would have taken the text past its capacity.
     void editRefused();
 
@@ -292,6 +319,7 @@ private:
     mutable porlak::ShownText shown_;
     ShownChange shown_change_;
     std::uint64_t capacity_ = UINT64_MAX;
+    std::uint64_t revision_ = 0;
     // The text's weight, counted when an edit first comes near the capacity and kept
     // up to date from then on until the next setMemoText.
     std::uint64_t weight_ = 0;
@@ -320,6 +348,8 @@ private:
 
     // The text being composed sits at the caret, which stays where it is meanwhile.
     QString preedit_;
+    // The composition as the input method sent it, for a commit of the memo's own.
+    QString composed_;
     std::size_t preedit_line_ = 0;
     std::uint32_t preedit_column_ = 0;
     int preedit_cursor_ = 0;

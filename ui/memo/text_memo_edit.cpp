@@ -36,11 +36,13 @@ void TextMemo::aboutToApply(const Edit& change)
 
 void TextMemo::applied(const Edit& change, std::size_t line)
 {
+    ++revision_;
     if (weight_known_)
         weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
     shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line);
     tellChange(shown_change_, change);
+    emit textChanged(change, buffer_);
 }
 
 std::uint64_t TextMemo::weigh(std::u16string_view text)
@@ -146,6 +148,12 @@ void TextMemo::select(std::size_t anchor, std::size_t caret)
     caretMoved();
 }
 
+void TextMemo::goToLine(std::size_t line)
+{
+    const std::size_t start = buffer_.lineStart(std::min(line, buffer_.lineCount() - 1));
+    select(start, start);
+}
+
 void TextMemo::moveCaret(Motion motion, bool extend)
 {
     abandonComposition();
@@ -209,7 +217,7 @@ void TextMemo::perform(const Command& command)
         eraseSelectionOr(caret, model_.nextCluster(caret), EditKind::Deleting);
         break;
     case Command::DeletePrevious:
-        eraseSelectionOr(model_.prevCluster(caret), caret, EditKind::Backspacing);
+        eraseSelectionOr(model_.backspaceStart(caret), caret, EditKind::Backspacing);
         break;
     case Command::DeleteNextWord:
         eraseSelectionOr(caret, model_.wordEdge(caret, true));
