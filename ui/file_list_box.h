@@ -18,6 +18,11 @@ class FileListModel;
 // changed() comes after every folder read (with nothing selected) and whenever the
 // user moves the selection to another entry; clicking the selected entry, giving the
 // list the focus or clicking empty space raises nothing and changes nothing.
+//
+// Its selection handling works round what QListView does of its own: Ctrl+click and
+// Ctrl+Space take the selection away, the first entry becomes current when the list gets
+// the focus, and after a key's change event the entry the key moved to is selected once
+// more, which would undo a selection put back quietly while the event was handled.
 class FileListBox : public QListView {
     Q_OBJECT
 

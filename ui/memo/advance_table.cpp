@@ -48,7 +48,7 @@ qreal AdvanceTable::advanceOver(std::u16string_view text, qreal x)
     for (std::size_t i = 0; i < text.size();) {
         char16_t unit = text[i];
         if (unit == u'\t') {
-            x = (std::floor(x / tab_stop_ + 1e-6) + 1) * tab_stop_;
+            x = nextTabStop(x);
             ++i;
         } else if (!is_surrogate(unit)) {
             float& slot = bmp_[unit];

@@ -4,6 +4,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <cmath>
+
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,8 @@ public:
     // The pen position after text that starts at pen position x (tabs go to the next stop).
     qreal advanceOver(std::u16string_view text, qreal x);
     qreal tabStop() const { return tab_stop_; }
+    // The pen position at the next tab stop after pen position x.
+    qreal nextTabStop(qreal x) const { return (std::floor(x / tab_stop_ + 1e-6) + 1) * tab_stop_; }
     // A typical character's width, for guessing the height of lines not yet wrapped.
     qreal typical() const { return typical_; }
 

@@ -19,8 +19,7 @@ std::size_t nextRowStart(std::u16string_view line, std::size_t start, qreal widt
     for (std::size_t i = start; i < line.size();) {
         std::size_t units;
         char32_t c = codePointAt(line, i, &units);
-        qreal advance =
-            c == U'\t' ? (std::floor(x / advances.tabStop() + 1e-6) + 1) * advances.tabStop() - x : advances.of(c);
+        qreal advance = c == U'\t' ? advances.nextTabStop(x) - x : advances.of(c);
         if (i > start && x + advance > width && advance > 0 && !hangsAtRowEnd(c)) {
             // Looking back only on overflow keeps the common path to one lookup a character.
             std::size_t cut = i;

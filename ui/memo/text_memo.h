@@ -2,6 +2,7 @@
 
 #include "codec/shown_text.h"
 #include "key_table.h"
+#include "line_cache.h"
 #include "line_geometry.h"
 #include "memo_model.h"
 #include "scroll_style.h"
@@ -12,14 +13,12 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QHash>
 #include <QPoint>
 #include <QTextLayout>
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QAccessibleEvent;
@@ -140,6 +139,7 @@ private:
     friend class TextMemoAccessible;
     using Edit = porlak::memo::Edit;
     using EditKind = porlak::memo::EditKind;
+    using LineEdit = porlak::memo::LineEdit;
     using LineSegments = porlak::memo::LineSegments;
     using LineText = porlak::memo::LineText;
     using WrappedLine = porlak::memo::WrappedLine;
@@ -200,16 +200,11 @@ private:
     int visibleRows() const;
     void updateScrollBars();
     void ensureCaretVisible();
-    // An edit in terms of lines: from column a of `line` to column e of the removed text's
-    // last line in the old text, and to column b of the inserted text's last line in the new.
-    struct LineEdit {
-        std::size_t line = 0, removed_lines = 0, added_lines = 0;
-        std::size_t a = 0, e = 0, b = 0;
-    };
     LineEdit lineEditOf(const Edit& change, std::size_t line) const;
     void afterTextChange(const Edit& change, std::size_t line);
-    void rebuildLine(std::size_t line, const LineEdit& at, WrappedLine* head, LineSegments* head_parts,
-                     WrappedLine* tail, LineSegments* tail_parts, bool take);
+    porlak::memo::LineCache::Look lineLook() const;
+    // The rows and widths of lines the cache laid out again.
+    void takeRelaid(const porlak::memo::LineCache::Relaid& relaid);
     void followTop(const LineEdit& at);
     // The rows the model's caret moves over.
     std::size_t rowsAway(std::size_t pos, bool after_row, int rows, double x, int* moved,
@@ -218,11 +213,6 @@ private:
     std::size_t rowEnd(std::size_t pos, bool after_row, bool* lands_after_row) override;
     int pageRows() override { return visibleRows(); }
     double xOf(std::size_t pos, bool after_row) override;
-    void moveCachedLines(std::size_t line, std::size_t removed_lines, std::size_t added_lines);
-    void trimCaches();
-    // Rows and segments of one line after [column, column + removed) of it, as composed, gave
-    // way to `inserted` units.
-    void relayoutLine(std::size_t line, std::size_t column, std::size_t removed, std::size_t inserted);
 
     // The lines as composed: with the text being composed in the caret's line
     // (text_memo_input_method.cpp).
@@ -239,7 +229,7 @@ private:
     // Tells the input method where the caret is and what is around it.
     void tellInputMethod();
 
-    // The text as Qt's layout draws it (text_memo_text.cpp).
+    // The text as Qt's layout draws it.
     static void showAsOneLine(QString& text);
 
     // Editing through the model, and what the view does after (text_memo_edit.cpp).
@@ -248,8 +238,7 @@ private:
     void applied(const Edit& change, std::size_t line) override;
     // False, and nothing changed, when the edits would take the text past its capacity.
     bool fitsCapacity(const std::vector<Edit>& edits);
-    // What the text takes in its file; no unit takes more than kHeaviestUnit bytes.
-    static constexpr std::uint64_t kHeaviestUnit = 2;
+    // What the text takes in its file.
     static std::uint64_t weigh(std::u16string_view text);
     std::uint64_t weigh(const porlak::memo::TextTree& text) const;
     // After the user changed the text: the caret in view, and everyone told.
@@ -342,9 +331,7 @@ private:
     qreal h_scale_ = 1;
     // What the bars were last set to, to tell which one the user moved.
     int v_value_ = 0, h_value_ = 0;
-    std::unordered_map<std::size_t, WrappedLine> wraps_;
-    std::unordered_map<std::size_t, LineSegments> segments_;
-    QHash<QPair<quint64, quint32>, std::shared_ptr<QTextLayout>> layouts_;
+    porlak::memo::LineCache lines_;
 
     // The text being composed sits at the caret, which stays where it is meanwhile.
     QString preedit_;

@@ -47,7 +47,6 @@ void TextMemo::applied(const Edit& change, std::size_t line)
 
 std::uint64_t TextMemo::weigh(std::u16string_view text)
 {
-    static_assert(cp932::kMostBytesPerUnit <= kHeaviestUnit);
     return cp932::encoded_size_bound(text);
 }
 
@@ -64,7 +63,7 @@ bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
     for (const Edit& change : edits)
         size = size - change.removed.size() + change.inserted.size();
     // Far from the capacity the length alone tells, so most edits weigh nothing.
-    if (capacity_ == UINT64_MAX || size <= capacity_ / kHeaviestUnit)
+    if (capacity_ == UINT64_MAX || size <= capacity_ / cp932::kMostBytesPerUnit)
         return true;
     if (!weight_known_) {
         weight_ = weigh(buffer_);

@@ -17,14 +17,6 @@ namespace porlak {
 
 namespace {
 
-// Lines up to this long are shaped whole; longer ones in segments of kSegment units, so a
-// line of a million characters costs no more to draw than the few segments in view.
-constexpr std::size_t kWholeLine = 1024;
-constexpr std::size_t kSegment = 256;
-// Beyond this many shaped runs the cache starts over.
-constexpr int kLayoutCacheSize = 2048;
-// Wrapped rows and segments are kept for this many lines, those nearest the view.
-constexpr std::size_t kCachedLines = 1024;
 // A scroll bar counts in ints, and adds its page to its range: beyond this, each of its
 // steps is more than a pixel.
 constexpr qreal kLongestBar = std::numeric_limits<int>::max() / 4;
@@ -65,8 +57,7 @@ int stopNearest(const QTextLayout& layout, const QTextLine& line, qreal x)
 }  // namespace
 
 using porlak::memo::AdvanceTable;
-using porlak::memo::segmentLine;
-using porlak::memo::spliceSegments;
+using porlak::memo::LineCache;
 
 void TextMemo::measureFont()
 {
@@ -129,9 +120,7 @@ void TextMemo::resetGeometry()
     trackRows(rows, width);
     buffer_ = std::move(rows);
     wrap_width_ = width;
-    wraps_.clear();
-    segments_.clear();
-    layouts_.clear();
+    lines_.clear();
     top_.line = std::min(top_.line, buffer_.lineCount() - 1);
     top_.start = 0;
     if (!wrap_ && !width_measured_)
@@ -143,12 +132,7 @@ void TextMemo::resetGeometry()
 
 TextMemo::WrappedLine& TextMemo::wrapped(std::size_t line, const LineText& text)
 {
-    auto it = wraps_.find(line);
-    if (it == wraps_.end()) {
-        trimCaches();
-        it = wraps_.emplace(line, WrappedLine(text, wrapMeasure())).first;
-    }
-    return it->second;
+    return lines_.rows(line, text, wrapMeasure(), top_.line);
 }
 
 template <class Find>
@@ -176,15 +160,13 @@ TextMemo::WrappedLine::Row TextMemo::wrappedRowByIndex(std::size_t line, std::in
 
 const porlak::memo::LineSegments* TextMemo::segments(std::size_t line)
 {
-    if (wrap_ || composedLength(line) <= kWholeLine)
+    if (wrap_ || composedLength(line) <= LineCache::kWholeLine)
         return nullptr;
-    auto it = segments_.find(line);
-    if (it == segments_.end()) {
-        trimCaches();
-        it = segments_.emplace(line, segmentLine(lineText(line), kSegment, *advances_)).first;
-        max_width_ = std::max(max_width_, it->second.width);
-    }
-    return &it->second;
+    bool made = false;
+    const LineSegments& parts = lines_.segments(line, lineText(line), *advances_, top_.line, &made);
+    if (made)
+        max_width_ = std::max(max_width_, parts.width);
+    return &parts;
 }
 
 std::int64_t TextMemo::rowCount(std::size_t line)
@@ -283,13 +265,8 @@ std::vector<TextMemo::Run> TextMemo::runsOf(const RowPos& pos, qreal from_x, qre
 
 std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
 {
-    auto key = qMakePair(quint64(run.line), quint32(run.start));
-    auto it = layouts_.constFind(key);
-    if (it != layouts_.constEnd() && (*it)->text().size() == qsizetype(run.end - run.start))
-        return *it;
-    if (layouts_.size() > kLayoutCacheSize)
-        layouts_.clear();
-
+    if (auto kept = lines_.layout(run.line, run.start, qsizetype(run.end - run.start)))
+        return kept;
     auto layout = std::make_shared<QTextLayout>(composedText(run.line, run.start, run.end), font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -305,7 +282,7 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
     layout->endLayout();
     if (!wrap_ && !segments(run.line))
         max_width_ = std::max(max_width_, layout->maximumWidth());
-    layouts_.insert(key, layout);
+    lines_.keepLayout(run.line, run.start, layout);
     return layout;
 }
 
@@ -496,64 +473,6 @@ void TextMemo::ensureCaretVisible()
     tellInputMethod();
 }
 
-void TextMemo::trimCaches()
-{
-    // Keeps the half nearest the top of the view.
-    auto trim = [&](auto& cache) {
-        if (cache.size() < kCachedLines)
-            return;
-        std::vector<std::size_t> distances;
-        for (const auto& entry : cache)
-            distances.push_back(entry.first > top_.line ? entry.first - top_.line : top_.line - entry.first);
-        auto middle = distances.begin() + std::ptrdiff_t(distances.size() / 2);
-        std::nth_element(distances.begin(), middle, distances.end());
-        std::size_t limit = *middle;
-        for (auto it = cache.begin(); it != cache.end();) {
-            std::size_t distance = it->first > top_.line ? it->first - top_.line : top_.line - it->first;
-            it = distance >= limit && distance > 0 ? cache.erase(it) : std::next(it);
-        }
-    };
-    trim(wraps_);
-    trim(segments_);
-}
-
-void TextMemo::moveCachedLines(std::size_t line, std::size_t removed_lines, std::size_t added_lines)
-{
-    // Entries of the edited lines are dropped; those of later lines move with them.
-    auto move = [&](auto& cache) {
-        using Cache = std::decay_t<decltype(cache)>;
-        if (removed_lines == added_lines) {
-            std::erase_if(
-                cache, [&](const auto& entry) { return entry.first >= line && entry.first <= line + removed_lines; });
-            return;
-        }
-        Cache moved;
-        for (auto& [key, value] : cache) {
-            if (key < line)
-                moved.emplace(key, std::move(value));
-            else if (key > line + removed_lines)
-                moved.emplace(key - removed_lines + added_lines, std::move(value));
-        }
-        cache.swap(moved);
-    };
-    move(wraps_);
-    move(segments_);
-    for (auto it = layouts_.begin(); it != layouts_.end();) {
-        if (it.key().first >= line && it.key().first <= line + removed_lines)
-            it = layouts_.erase(it);
-        else
-            ++it;
-    }
-    if (removed_lines != added_lines) {
-        decltype(layouts_) moved;
-        for (auto it = layouts_.cbegin(); it != layouts_.cend(); ++it) {
-            quint64 key = it.key().first;
-            moved.insert(qMakePair(key > line ? key - removed_lines + added_lines : key, it.key().second), it.value());
-        }
-        layouts_.swap(moved);
-    }
-}
-
 TextMemo::LineEdit TextMemo::lineEditOf(const Edit& change, std::size_t line) const
 {
     LineEdit at;
@@ -569,79 +488,21 @@ TextMemo::LineEdit TextMemo::lineEditOf(const Edit& change, std::size_t line) co
 void TextMemo::afterTextChange(const Edit& change, std::size_t line)
 {
     LineEdit at = lineEditOf(change, line);
-    // The edited lines' rows and segments are made from what the lines they came from
-    // had, so only the text around the edit is wrapped or measured again.
-    std::optional<WrappedLine> old_head, old_tail;
-    std::optional<LineSegments> head_segments, tail_segments;
-    auto take = [](auto& cache, std::size_t key, auto& into) {
-        auto it = cache.find(key);
-        if (it != cache.end())
-            into.emplace(std::move(it->second));
-    };
-    take(wraps_, line, old_head);
-    take(segments_, line, head_segments);
-    if (at.removed_lines > 0) {
-        take(wraps_, line + at.removed_lines, old_tail);
-        take(segments_, line + at.removed_lines, tail_segments);
-    }
-    moveCachedLines(line, at.removed_lines, at.added_lines);
-    WrappedLine* head = old_head ? &*old_head : nullptr;
-    WrappedLine* tail = at.removed_lines > 0 ? (old_tail ? &*old_tail : nullptr) : head;
-    LineSegments* head_parts = head_segments ? &*head_segments : nullptr;
-    LineSegments* tail_parts = at.removed_lines > 0 ? (tail_segments ? &*tail_segments : nullptr) : head_parts;
-    if (at.added_lines == 0) {
-        rebuildLine(line, at, head, head_parts, tail, tail_parts, true);
-    } else {
-        // A line split in two: the first part copies what it keeps, the second takes the rest.
-        rebuildLine(line, at, head, head_parts, nullptr, nullptr, head_parts != tail_parts);
-        rebuildLine(line + at.added_lines, at, nullptr, nullptr, tail, tail_parts, true);
-    }
+    for (const LineCache::Relaid& relaid : lines_.edited(at, lineLook()))
+        takeRelaid(relaid);
     followTop(at);
 }
 
-void TextMemo::rebuildLine(std::size_t line, const LineEdit& at, WrappedLine* head, LineSegments* head_parts,
-                           WrappedLine* tail, LineSegments* tail_parts, bool take)
+LineCache::Look TextMemo::lineLook() const
 {
-    LineText text = lineText(line);
-    if (wrap_) {
-        std::optional<WrappedLine> rows = WrappedLine::splice(head, at.a, tail, at.e, at.b, text, wrapMeasure());
-        buffer_.setRows(line, rows ? rows->rowCount() : buffer_.guessRows(text.length));
-        if (rows)
-            wraps_.emplace(line, std::move(*rows));
-    } else if (text.length > kWholeLine) {
-        std::optional<LineSegments> parts =
-            spliceSegments(head_parts, at.a, tail_parts, at.e, at.b, take, text, kSegment, *advances_);
-        if (parts) {
-            max_width_ = std::max(max_width_, parts->width);
-            segments_.emplace(line, std::move(*parts));
-        }
-    }
+    return {[this](std::size_t line) { return lineText(line); }, wrap_, wrapMeasure()};
 }
 
-void TextMemo::relayoutLine(std::size_t line, std::size_t column, std::size_t removed, std::size_t inserted)
+void TextMemo::takeRelaid(const LineCache::Relaid& relaid)
 {
-    for (auto it = layouts_.begin(); it != layouts_.end();) {
-        if (it.key().first == line)
-            it = layouts_.erase(it);
-        else
-            ++it;
-    }
-    // Its rows and segments change only around the edit.
-    std::optional<WrappedLine> rows;
-    std::optional<LineSegments> parts;
-    if (auto it = wraps_.find(line); it != wraps_.end()) {
-        rows.emplace(std::move(it->second));
-        wraps_.erase(it);
-    }
-    if (auto it = segments_.find(line); it != segments_.end()) {
-        parts.emplace(std::move(it->second));
-        segments_.erase(it);
-    }
-    LineEdit at{line, 0, 0, column, column + removed, column + inserted};
-    WrappedLine* wrapped_rows = rows ? &*rows : nullptr;
-    LineSegments* line_parts = parts ? &*parts : nullptr;
-    rebuildLine(line, at, wrapped_rows, line_parts, wrapped_rows, line_parts, true);
-    snapTop();
+    if (wrap_)
+        buffer_.setRows(relaid.line, relaid.rows ? *relaid.rows : buffer_.guessRows(composedLength(relaid.line)));
+    max_width_ = std::max(max_width_, relaid.width);
 }
 
 void TextMemo::followTop(const LineEdit& at)

@@ -70,28 +70,18 @@ std::size_t TextMemo::composedLength(std::size_t line) const
 
 QString TextMemo::composedText(std::size_t line, std::uint32_t from, std::uint32_t to) const
 {
-    std::size_t start = buffer_.lineStart(line);
-    QString text;
-    auto append = [&](std::uint32_t a, std::uint32_t b) {
-        if (a < b) {
-            std::u16string piece = buffer_.slice(start + a, b - a);
-            text += to_qstring(piece);
-        }
-    };
-    if (!composing() || line != preedit_line_) {
-        append(from, to);
-    } else {
-        // Columns before the composition are the line's own; after it they are shifted.
-        auto column = preedit_column_, length = std::uint32_t(preedit_.size());
-        append(from, std::min(to, column));
-        if (to > column && from < column + length)
-            text +=
-                preedit_.mid(std::max(from, column) - column, std::min(to, column + length) - std::max(from, column));
-        if (to > column + length)
-            append(std::max(from, column + length) - length, to - length);
-    }
+    QString text = to_qstring(lineText(line).slice(from, to));
     showAsOneLine(text);
     return text;
+}
+
+void TextMemo::showAsOneLine(QString& text)
+{
+    // Qt's layout would end a line at these; in the memo they are characters of the line.
+    for (QChar& c : text)
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
 }
 
 std::uint32_t TextMemo::composedColumn(std::size_t line, std::size_t pos) const
@@ -134,7 +124,10 @@ void TextMemo::setComposition(const QString& text)
     showAsOneLine(preedit_);
     if (preedit_.isEmpty())
         preedit_formats_.clear();
-    relayoutLine(preedit_line_, preedit_column_, old_length, std::size_t(preedit_.size()));
+    // The line's rows and segments change only around the composition.
+    takeRelaid(
+        lines_.editedInLine(preedit_line_, preedit_column_, old_length, std::size_t(preedit_.size()), lineLook()));
+    snapTop();
     viewport()->update();
 }
 

@@ -5,6 +5,13 @@
 
 namespace porlak::memo {
 
+// The memo has three notions of a word, each for its own use:
+// - this rule, one kind of character a word as Japanese editors see them: Ctrl+Left and
+//   Ctrl+Right, Ctrl+Backspace and Ctrl+Delete, double-click selection;
+// - what a screen reader asks for as a word, which is this same rule (text_memo_accessible);
+// - the caret's clusters (isClusterStart, wrap_rules.h), the smallest units the caret, the
+//   selection and Backspace go by, out of which this rule's words are made.
+//
 // What a character counts as when words are found, the way Japanese editors see them.
 enum class CharKind {
     Space,  // space, tab, ideographic space
