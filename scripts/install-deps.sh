@@ -32,6 +32,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(appstream lintian)
   # A real input method for the Japanese-input window test, on a private session bus.
   packages+=(ibus ibus-anthy dbus-daemon dbus-bin libglib2.0-bin)
+  # The logout's window test calls Qt's own commit of the session's data, in Qt's private headers.
+  packages+=(qt6-base-private-dev)
   # The sources' layout.
   packages+=(clang-format)
 fi

@@ -53,6 +53,8 @@ int main(int argc, char** argv)
     porlak::EndingSignals ending;
     QObject::connect(&ending, &porlak::EndingSignals::ending, &readmain, &porlak::Treadmain::endAtSignal);
     readmain.show();
-    readmain.offerKeptTexts();
+    // The questions run in the application's event loop, so that a signal that ends
+    // porlak while one is open ends that loop too.
+    QMetaObject::invokeMethod(&readmain, &porlak::Treadmain::offerKeptTexts, Qt::QueuedConnection);
     return application.exec();
 }

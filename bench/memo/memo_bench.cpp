@@ -10,7 +10,10 @@
 #include "codec/cp932.h"
 #include "memo_text.h"
 #include "qstring_utf16.h"
+#include "recovery/file_stamp.h"
+#include "recovery/recovery_copy.h"
 #include "text_memo.h"
+#include "tree_text_source.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +41,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -477,6 +481,58 @@ void runTypeOver(Editor& editor, const fs::path& file, int rounds)
     report("redo_ms", percentile99(redo));
 }
 
+// Key presses in the middle of the 100 MB file at a typist's pace (one every 10 ms, so that
+// the copy's writes and flushes run meanwhile), without a recovery copy and then with one
+// kept; the first change, which copies the loaded bytes, and its flush on their own; the
+// memory the copy adds. The plain widget keeps no copy.
+void runRecovery(Editor& editor, const fs::path& file, bool ours)
+{
+    if (!ours)
+        return;
+    porlak::TextMemo& memo = static_cast<Ours&>(editor).memo;
+    editor.setStyle(ssBoth);
+    editor.paint();
+    const std::optional<porlak::FileStamp> stamp = porlak::stamp_of(file);
+    editor.setText(load(file));
+    editor.paint();
+    editor.placeCaret(editor.textSize() / 2);
+    auto press = [&] { editor.press(Qt::Key_A, Qt::NoModifier, QStringLiteral("a")); };
+    auto paced = [&] {
+        std::vector<double> samples;
+        for (int i = 0; i < 300; ++i) {
+            samples.push_back(timed(editor, press));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return percentile99(samples);
+    };
+    for (int i = 0; i < 3; ++i)
+        timed(editor, press);  // brings the place into view
+    report("key_ms", paced());
+
+    char folder_template[] = "/tmp/memo_bench_copy_XXXXXX";
+    const fs::path folder = mkdtemp(folder_template);
+    const long before = residentBytes();
+    {
+        porlak::RecoveryCopy copy(folder);
+        const auto kept =
+            QObject::connect(&memo, &porlak::TextMemo::textChanged,
+                             [&](const porlak::memo::Edit& change, const porlak::memo::TextTree& text) {
+                                 copy.changed(change.pos, change.removed.size(),
+                                              std::make_unique<porlak::TreeTextSource>(change.inserted),
+                                              [&] { return std::make_unique<porlak::TreeTextSource>(text); });
+                             });
+        copy.text_loaded(file, stamp);
+        report("first_key_ms", timed(editor, press));
+        const auto start = Clock::now();
+        copy.flush();
+        report("first_flush_s", secondsSince(start));
+        report("copy_key_ms", paced());
+        report("copy_bytes_per_byte", double(residentBytes() - before) / double(fs::file_size(file)));
+        QObject::disconnect(kept);
+    }
+    fs::remove_all(folder);
+}
+
 struct Case {
     const char* name;
     const char* what;
@@ -514,6 +570,7 @@ const Case kCases[] = {
      [](Editor& e, const fs::path& f, bool ours) { runPaste(e, f, ours ? 5 : 2); }},
     {"type_over", "typing over a 100 MB selection", "big.txt",
      [](Editor& e, const fs::path& f, bool ours) { runTypeOver(e, f, ours ? 5 : 2); }},
+    {"recovery", "typing in the 100 MB file with its recovery copy", "big.txt", runRecovery},
 };
 
 int child(const std::string& name, const std::string& editor_name, const fs::path& file, int argc, char** argv)
@@ -724,6 +781,16 @@ int main(int argc, char** argv)
               figure(plain, "switch_ms", "%.1f", limit), ratio(value(plain, "switch_ms"), value(ours, "switch_ms")),
               "ours <= 100");
     }
+    if (results.count("recovery")) {
+        const Result& ours = results["recovery"].first;
+        std::printf("\n");
+        print("100 MB, typing at 10 ms a key", "no copy", "copy kept", "copy/none", "goal");
+        print("  key press, p99 ms", figure(ours, "key_ms", "%.2f", limit), figure(ours, "copy_key_ms", "%.2f", limit),
+              ratio(value(ours, "copy_key_ms"), value(ours, "key_ms")), "copy <= 16");
+        print("  first change (the copy begins), ms", "", figure(ours, "first_key_ms", "%.2f", limit), "", "");
+        print("  its base copied and flushed, s", "", figure(ours, "first_flush_s", "%.3f", limit), "", "");
+        print("  memory the copy adds, bytes per byte", "", figure(ours, "copy_bytes_per_byte", "%.3f", limit), "", "");
+    }
     for (auto [name, what] :
          {std::pair{"long_nowrap", "1 MB lines, no wrap"}, std::pair{"long_wrap", "1 MB lines, wrap"}}) {
         if (!results.count(name))
@@ -746,7 +813,8 @@ int main(int argc, char** argv)
     std::printf("\n%-36s %-6s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "p99 ms per step (goal <= 16)", "", "load s",
                 "key", "Enter", "undo", "redo", "move", "select", "scroll", "go to");
     for (const Case& c : kCases) {
-        if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name).rfind("long_", 0) == 0)
+        if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name) == "recovery" ||
+            std::string(c.name).rfind("long_", 0) == 0)
             continue;
         auto& [ours, plain] = results[c.name];
         for (auto [result, label] : {std::pair{&ours, "ours"}, std::pair{&plain, "plain"}}) {

@@ -125,7 +125,9 @@ for removal in remove purge; do
   done
   # The installed program starts and runs until stopped.
   status=0
-  (cd "$unpacked" && QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/porlak >/dev/null 2>&1) || status=$?
+  # With a cache folder of its own, so no text kept from another run is offered back.
+  (cd "$unpacked" && XDG_CACHE_HOME="$unpacked/cache" QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/porlak \
+    >/dev/null 2>&1) || status=$?
   [ "$status" -eq 124 ] || fail "the installed program ended with $status instead of running"
   apt_get "$removal" porlak >/dev/null || fail "apt-get $removal failed"
   # porlak has no configuration files, so a removal leaves nothing for a purge.

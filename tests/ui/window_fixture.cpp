@@ -6,17 +6,27 @@
 
 #include <QTest>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace porlak::testing {
 
-WindowFixture::WindowFixture() : old_folder_(std::filesystem::current_path()) {}
+WindowFixture::WindowFixture() : old_folder_(std::filesystem::current_path())
+{
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"))
+        old_cache_ = cache;
+    ::setenv("XDG_CACHE_HOME", cache_.path().c_str(), 1);
+}
 
 WindowFixture::~WindowFixture()
 {
     // Destroying the window closes nothing, so no question can hold up the next test.
     window_.reset();
     std::filesystem::current_path(old_folder_);
+    if (old_cache_)
+        ::setenv("XDG_CACHE_HOME", old_cache_->c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
 }
 
 void WindowFixture::start()

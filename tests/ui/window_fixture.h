@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ protected:
 
 private:
     std::filesystem::path old_folder_;
+    // The window's recovery copies go here, not in the user's cache.
+    TempFolder cache_;
+    std::optional<std::string> old_cache_;
 };
 
 }  // namespace porlak::testing
