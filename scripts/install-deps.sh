@@ -11,6 +11,8 @@ packages=(
   libgtest-dev librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-translations-l10n
+  # lrelease builds porlak's own translations into the program; lupdate brings them up to date.
+  qt6-l10n-tools
 )
 case "${1:-}" in
   --package | --test)
@@ -34,6 +36,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(ibus ibus-anthy dbus-daemon dbus-bin libglib2.0-bin)
   # The logout's window test calls Qt's own commit of the session's data, in Qt's private headers.
   packages+=(qt6-base-private-dev)
+  # The Japanese run of the window tests makes its own ja_JP.UTF-8 locale from these sources.
+  packages+=(locales)
   # The sources' layout.
   packages+=(clang-format)
 fi

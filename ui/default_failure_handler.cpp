@@ -1,6 +1,7 @@
 #include "default_failure_handler.h"
 
 #include "qt_text.h"
+#include "reason_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -38,13 +39,13 @@ void show_thrown_failure(std::exception_ptr failure)
     } catch (const std::exception& thrown) {
         show_default_failure(QString::fromLocal8Bit(thrown.what()));
     } catch (...) {
-        show_default_failure(QStringLiteral("An unknown failure occurred."));
+        show_default_failure(QCoreApplication::translate("DefaultFailureHandler", "An unknown failure occurred."));
     }
 }
 
 QString failure_message(const Failure& failure)
 {
-    const QString reason = QString::fromLocal8Bit(failure.reason);
+    const QString reason = reason_text(failure);
     if (failure.path.empty())
         return reason;
     return display_path(failure.path) + QStringLiteral(": ") + reason;

@@ -41,6 +41,20 @@ QIcon make_glyph(DriveKind kind)
     return glyph("drive-harddisk", "harddisk");
 }
 
+// The core names every drive in English; the home folder and the root are named in the
+// desktop's language here, the other drives keep the names of their folders.
+QString drive_name(const Drive& drive)
+{
+    switch (drive.kind) {
+    case DriveKind::home:
+        return DriveComboBox::tr("Home");
+    case DriveKind::root:
+        return DriveComboBox::tr("File System");
+    default:
+        return display_text(drive.name);
+    }
+}
+
 }  // namespace
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
@@ -139,7 +153,7 @@ void DriveComboBox::insertDrive(int row, const Drive& drive, const std::filesyst
 {
     drives_.insert(drives_.begin() + row, drive);
     folders_.insert(folders_.begin() + row, folder);
-    insertItem(row, glyph(drive.kind), display_text(drive.name));
+    insertItem(row, glyph(drive.kind), drive_name(drive));
     setItemData(row, display_path(drive.folder), Qt::ToolTipRole);
 }
 
@@ -155,7 +169,7 @@ const QIcon& DriveComboBox::glyph(DriveKind kind)
 void DriveComboBox::describe(int row)
 {
     const Drive& drive = drives_[std::size_t(row)];
-    setItemText(row, display_text(drive.name));
+    setItemText(row, drive_name(drive));
     setItemIcon(row, glyph(drive.kind));
     if (row == currentIndex()) {
         showPath();

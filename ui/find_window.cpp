@@ -1,6 +1,5 @@
 #include "find_window.h"
 
-#include "desktop_text.h"
 #include "memo_search.h"
 #include "qstring_utf16.h"
 #include "text_memo.h"
@@ -36,18 +35,18 @@ FindWindow::FindWindow(TextMemo* memo, QWidget* owner)
     setObjectName(QStringLiteral("FindWindow"));
     // The main window's font, which a window of its own does not inherit.
     setFont(owner->font());
-    auto* pattern_label = new QLabel(desktop_text(u"Fi&nd what:", u"検索する文字列(&N):"), this);
+    auto* pattern_label = new QLabel(tr("Fi&nd what:"), this);
     pattern_ = new QLineEdit(this);
     pattern_label->setBuddy(pattern_);
-    replacement_label_ = new QLabel(desktop_text(u"Re&place with:", u"置換後の文字列(&P):"), this);
+    replacement_label_ = new QLabel(tr("Re&place with:"), this);
     replacement_ = new QLineEdit(this);
     replacement_label_->setBuddy(replacement_);
-    match_case_ = new QCheckBox(desktop_text(u"Match &case", u"大文字と小文字を区別する(&C)"), this);
-    match_width_ = new QCheckBox(desktop_text(u"Match &width", u"全角と半角を区別する(&W)"), this);
-    next_ = new QPushButton(desktop_text(u"&Find Next", u"次を検索(&F)"), this);
-    previous_ = new QPushButton(desktop_text(u"Find Pre&vious", u"前を検索(&V)"), this);
-    replace_ = new QPushButton(desktop_text(u"&Replace", u"置換(&R)"), this);
-    replace_all_ = new QPushButton(desktop_text(u"Replace &All", u"すべて置換(&A)"), this);
+    match_case_ = new QCheckBox(tr("Match &case"), this);
+    match_width_ = new QCheckBox(tr("Match &width"), this);
+    next_ = new QPushButton(tr("&Find Next"), this);
+    previous_ = new QPushButton(tr("Find Pre&vious"), this);
+    replace_ = new QPushButton(tr("&Replace"), this);
+    replace_all_ = new QPushButton(tr("Replace &All"), this);
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
@@ -84,7 +83,7 @@ FindWindow::FindWindow(TextMemo* memo, QWidget* owner)
 
     connect(search_, &MemoSearch::working, this, [this, stop] {
         stop->setEnabled(true);
-        say(desktop_text(u"Searching… Escape stops.", u"検索しています… Esc キーで中止します。"));
+        say(tr("Searching… Escape stops."));
         // The window says so even when F3 in the memo started the search, and leaves the
         // focus where it is.
         if (isHidden()) {
@@ -100,30 +99,27 @@ FindWindow::FindWindow(TextMemo* memo, QWidget* owner)
         if (!wrapped)
             say({});
         else if (backwards)
-            say(desktop_text(u"Passed the start of the text and went on from the end.",
-                             u"先頭まで検索したので、末尾から検索しました。"));
+            say(tr("Passed the start of the text and went on from the end."));
         else
-            say(desktop_text(u"Passed the end of the text and went on from the start.",
-                             u"末尾まで検索したので、先頭から検索しました。"));
+            say(tr("Passed the end of the text and went on from the start."));
     });
     connect(search_, &MemoSearch::notFound, this, [this, ended](const QString& text) {
         ended();
-        say(desktop_text(u"Cannot find “%1”.", u"「%1」が見つかりません。").arg(text));
+        say(tr("Cannot find “%1”.").arg(text));
         if (isHidden())
             QApplication::beep();
     });
     connect(search_, &MemoSearch::replacedAll, this, [this, ended](std::size_t count) {
         ended();
-        say(count == 1 ? desktop_text(u"Replaced 1 match.", u"1 件置換しました。")
-                       : desktop_text(u"Replaced %L1 matches.", u"%L1 件置換しました。").arg(qulonglong(count)));
+        say(count == 1 ? tr("Replaced 1 match.") : tr("Replaced %L1 matches.").arg(qulonglong(count)));
     });
     connect(search_, &MemoSearch::refused, this, [this, ended] {
         ended();
-        say(desktop_text(u"Nothing was replaced.", u"置換しませんでした。"));
+        say(tr("Nothing was replaced."));
     });
     connect(search_, &MemoSearch::stopped, this, [this, ended] {
         ended();
-        say(desktop_text(u"Search stopped.", u"検索を中止しました。"));
+        say(tr("Search stopped."));
     });
 }
 
@@ -140,7 +136,7 @@ void FindWindow::openReplace()
 void FindWindow::open(bool replacing)
 {
     replacing_ = replacing;
-    setWindowTitle(replacing ? desktop_text(u"Replace", u"置換") : desktop_text(u"Find", u"検索"));
+    setWindowTitle(replacing ? tr("Replace") : tr("Find"));
     replacement_label_->setVisible(replacing);
     replacement_->setVisible(replacing);
     replace_->setVisible(replacing);

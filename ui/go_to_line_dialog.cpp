@@ -1,7 +1,5 @@
 #include "go_to_line_dialog.h"
 
-#include "desktop_text.h"
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +14,8 @@ namespace porlak {
 GoToLineDialog::GoToLineDialog(std::size_t caret_line, std::size_t line_count, QWidget* parent)
     : QDialog(parent), line_count_(line_count)
 {
-    setWindowTitle(desktop_text(u"Go To Line", u"行へ移動"));
-    auto* label = new QLabel(desktop_text(u"Line number (1–%1):", u"行番号 (1–%1):").arg(line_count), this);
+    setWindowTitle(tr("Go To Line"));
+    auto* label = new QLabel(tr("Line number (1–%1):").arg(line_count), this);
     field_ = new QLineEdit(QString::number(caret_line), this);
     // Digits only, and no leading 0, so there is no line 0 to refuse.
     field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]*")), field_));
@@ -26,8 +24,8 @@ GoToLineDialog::GoToLineDialog(std::size_t caret_line, std::size_t line_count, Q
     label->setBuddy(field_);
 
     auto* buttons = new QDialogButtonBox(this);
-    go_ = buttons->addButton(desktop_text(u"Go To", u"移動"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(desktop_text(u"Cancel", u"キャンセル"), QDialogButtonBox::RejectRole);
+    go_ = buttons->addButton(tr("Go To"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     go_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -13,6 +13,7 @@
 #include "mount_watcher.h"
 #include "qt_text.h"
 #include "radio_group.h"
+#include "reason_text.h"
 #include "recovery/kept_text_journal.h"
 #include "recovery/left_copies.h"
 #include "text_memo.h"
@@ -278,8 +279,7 @@ void Treadmain::Memo_mainChange()
 
 void Treadmain::Memo_mainEditRefused()
 {
-    show_default_failure(QStringLiteral("The file would be larger than %1 MiB, the most porlak opens. "
-                                        "Nothing was changed.")
+    show_default_failure(tr("The file would be larger than %1 MiB, the most porlak opens. Nothing was changed.")
                              .arg(kMemoCapacity >> 20));
 }
 
@@ -362,11 +362,9 @@ bool Treadmain::ask(std::string_view text, std::string_view caption)
 
 void Treadmain::report_save_failure(const Failure& failure)
 {
-    const QString text =
-        failure.path.empty()
-            ? QStringLiteral("The text could not be saved: %1").arg(QString::fromLocal8Bit(failure.reason))
-            : QStringLiteral("%1 could not be saved: %2")
-                  .arg(display_path(failure.path), QString::fromLocal8Bit(failure.reason));
+    const QString text = failure.path.empty()
+                             ? tr("The text could not be saved: %1").arg(reason_text(failure))
+                             : tr("%1 could not be saved: %2").arg(display_path(failure.path), reason_text(failure));
     show_default_failure(text, this);
 }
 
@@ -412,27 +410,27 @@ void Treadmain::offerKeptText(LeftCopy& left)
 {
     Result<KeptText> kept = read_kept_text(left.journal, left.base);
     if (!kept.ok()) {
-        show_default_failure(QStringLiteral("A text kept from an earlier run can't be read: %1. It stays in %2.")
-                                 .arg(QString::fromLocal8Bit(kept.failure().reason), display_path(left.journal)),
+        show_default_failure(tr("A text kept from an earlier run can't be read: %1. It stays in %2.")
+                                 .arg(reason_text(kept.failure()), display_path(left.journal)),
                              this);
         return;
     }
     const std::filesystem::path& file = kept.value().header.file;
-    QString question =
-        file.empty() ? QStringLiteral("Text typed before any file was opened was not saved when porlak last ended.")
-                     : QStringLiteral("The text of %1 was not saved when porlak last ended.").arg(display_path(file));
+    QString question = file.empty()
+                           ? tr("Text typed before any file was opened was not saved when porlak last ended.")
+                           : tr("The text of %1 was not saved when porlak last ended.").arg(display_path(file));
     switch (file_since(kept.value().header)) {
     case FileSince::Same:
         break;
     case FileSince::Changed:
-        question += QStringLiteral(" The file has changed since its text was loaded.");
+        question += QLatin1Char(' ') + tr("The file has changed since its text was loaded.");
         break;
     case FileSince::Gone:
-        question += QStringLiteral(" The file is gone since its text was loaded.");
+        question += QLatin1Char(' ') + tr("The file is gone since its text was loaded.");
         break;
     }
-    question += QStringLiteral("\n\nOK takes the text back, Cancel discards it.");
-    const bool take = ask(question.toStdString(), "unsaved text");
+    question += QStringLiteral("\n\n") + tr("OK takes the text back, Cancel discards it.");
+    const bool take = ask(question.toStdString(), tr("unsaved text").toStdString());
     if (ending_)
         return;
     if (!take) {

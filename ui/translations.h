@@ -5,9 +5,9 @@ class QCoreApplication;
 namespace porlak {
 
 // Qt's own texts (the buttons of message boxes, the names of keys) in the desktop's language,
-// from Qt's translations; and, on a Japanese desktop, the memo's menu worded as Japanese
-// desktops word it. porlak's own texts that a Japanese desktop reads in Japanese come from
-// desktop_text (desktop_text.h).
+// from Qt's translations, and porlak's own from its translations (ui/translations/*.ts),
+// which also word the memo's menu as that desktop words it. A language porlak has no
+// translation for reads porlak's texts in English.
 void install_translations(QCoreApplication& application);
 
 }  // namespace porlak

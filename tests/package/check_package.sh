@@ -91,6 +91,12 @@ appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli reje
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 grep -q "<launchable type=\"desktop-id\">porlak.desktop</launchable>" "$metainfo" || fail "the metainfo launches no porlak.desktop"
 desktop-file-validate "$unpacked/usr/share/applications/porlak.desktop" || fail "desktop-file-validate rejects the entry"
+# A Japanese desktop finds and reads both in Japanese.
+for key in 'Name[ja]' 'GenericName[ja]' 'Comment[ja]' 'Keywords[ja]'; do
+  grep -q "^$key=." "$unpacked/usr/share/applications/porlak.desktop" || fail "the desktop entry has no $key"
+done
+grep -q '<summary xml:lang="ja">' "$metainfo" || fail "the metainfo has no Japanese summary"
+grep -q '<p xml:lang="ja">' "$metainfo" || fail "the metainfo has no Japanese description"
 
 if command -v lintian >/dev/null; then
   lintian --fail-on error,warning "$deb" ||

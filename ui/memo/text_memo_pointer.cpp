@@ -139,18 +139,24 @@ void TextMemo::contextMenuEvent(QContextMenuEvent* event)
         item->setShortcut(key);
         item->setEnabled(enabled);
     };
-    // The words of Qt's own text widgets, so Qt's translations carry them.
+    // The words of Qt's own text widgets, so Qt's translations carry them; porlak's own
+    // translations word them as the desktop does where Qt's differ.
     auto text = [](const char* source) { return QCoreApplication::translate("QWidgetTextControl", source); };
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    add(text("&Undo"), QKeySequence::Undo, model_.canUndo(), [this] { undo(); });
-    add(text("&Redo"), QKeySequence::Redo, model_.canRedo(), [this] { redo(); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo")), QKeySequence::Undo, model_.canUndo(),
+        [this] { undo(); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo")), QKeySequence::Redo, model_.canRedo(),
+        [this] { redo(); });
     menu.addSeparator();
-    add(text("Cu&t"), QKeySequence::Cut, hasSelection(), [this] { cut(); });
-    add(text("&Copy"), QKeySequence::Copy, hasSelection(), [this] { copy(); });
-    add(text("&Paste"), QKeySequence::Paste, data && data->hasText(), [this] { paste(QClipboard::Clipboard); });
-    add(text("Delete"), QKeySequence::UnknownKey, hasSelection(), [this] { deleteSelection(); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "Cu&t")), QKeySequence::Cut, hasSelection(), [this] { cut(); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Copy")), QKeySequence::Copy, hasSelection(), [this] { copy(); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste")), QKeySequence::Paste, data && data->hasText(),
+        [this] { paste(QClipboard::Clipboard); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete")), QKeySequence::UnknownKey, hasSelection(),
+        [this] { deleteSelection(); });
     menu.addSeparator();
-    add(text("Select All"), QKeySequence::SelectAll, buffer_.size() > 0, [this] { selectAll(); });
+    add(text(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All")), QKeySequence::SelectAll, buffer_.size() > 0,
+        [this] { selectAll(); });
     QPoint at = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         QRect caret = rectOf(model_.caret());
