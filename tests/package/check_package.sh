@@ -93,7 +93,8 @@ grep -q "<launchable type=\"desktop-id\">porlak.desktop</launchable>" "$metainfo
 desktop-file-validate "$unpacked/usr/share/applications/porlak.desktop" || fail "desktop-file-validate rejects the entry"
 # A Japanese desktop finds and reads both in Japanese.
 for key in 'Name[ja]' 'GenericName[ja]' 'Comment[ja]' 'Keywords[ja]'; do
-  grep -q "^$key=." "$unpacked/usr/share/applications/porlak.desktop" || fail "the desktop entry has no $key"
+  # The bracket taken literally, not as a set of letters.
+  grep -q "^${key/\[/\\[}=." "$unpacked/usr/share/applications/porlak.desktop" || fail "the desktop entry has no $key"
 done
 grep -q '<summary xml:lang="ja">' "$metainfo" || fail "the metainfo has no Japanese summary"
 grep -q '<p xml:lang="ja">' "$metainfo" || fail "the metainfo has no Japanese description"
