@@ -169,6 +169,17 @@ const TestFile kFiles[] = {
          text.pop_back();
          return text;
      }},
+    {"block.txt", "5,000 characters of Japanese in lines",
+     [] {
+         Random random;
+         std::u16string text;
+         while (text.size() < 5000) {
+             appendJapanese(text, random, 30 + random.below(20));
+             text.push_back(u'\n');
+         }
+         text.resize(5000);
+         return text;
+     }},
 };
 
 // --- The editors under test ----------------------------------------------------------------
@@ -533,6 +544,57 @@ void runRecovery(Editor& editor, const fs::path& file, bool ours)
     fs::remove_all(folder);
 }
 
+// The memo's one block copied and pasted 30,000 times at the end, each paste bringing the
+// same shared nodes, then line lookups and key presses in the middle; the baseline is the
+// same text made in one pass, which shares the same pieces. The plain widget takes no part.
+void runPasteBlock(Editor& editor, const fs::path& file, bool ours)
+{
+    if (!ours)
+        return;
+    porlak::TextMemo& memo = static_cast<Ours&>(editor).memo;
+    editor.setStyle(ssBoth);
+    editor.setText(load(file));
+    editor.paint();
+    editor.press(Qt::Key_A, Qt::ControlModifier);
+    editor.press(Qt::Key_C, Qt::ControlModifier);
+    editor.press(Qt::Key_End, Qt::ControlModifier);
+    const porlak::memo::TextTree one = memo.text();
+    constexpr int kPastes = 30000;
+    const auto start = Clock::now();
+    for (int i = 0; i < kPastes; ++i)
+        editor.press(Qt::Key_V, Qt::ControlModifier);
+    editor.paint();
+    report("pastes_s", secondsSince(start));
+
+    auto measure = [&](const char* line_name, const char* key_name) {
+        const porlak::memo::TextTree& text = memo.text();
+        const std::size_t lines = text.lineCount();
+        constexpr int kLookups = 10000;
+        std::size_t sum = 0;
+        const double seconds = porlak::bench::best_seconds([&] {
+            std::uint64_t line = 1;
+            for (int i = 0; i < kLookups; ++i) {
+                line = line * 6364136223846793005u + 1442695040888963407u;
+                sum += text.lineStart(std::size_t((line >> 33) % lines));
+            }
+        });
+        if (sum == 1)
+            std::fprintf(stderr, "\n");
+        report(line_name, seconds / kLookups * 1e6);
+        editor.placeCaret(text.size() / 2);
+        pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));  // brings the place into view
+        report(key_name, pressesP99(editor, 100, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    };
+    measure("line_us", "key_ms");
+
+    porlak::memo::TextTree::Builder once(memo.text());
+    for (int i = 0; i < kPastes; ++i)
+        once.append(one, 0, one.size());
+    memo.replaceRange(0, memo.text().size(), once.finish(), 0, 0);
+    editor.paint();
+    measure("one_pass_line_us", "one_pass_key_ms");
+}
+
 struct Case {
     const char* name;
     const char* what;
@@ -571,6 +633,7 @@ const Case kCases[] = {
     {"type_over", "typing over a 100 MB selection", "big.txt",
      [](Editor& e, const fs::path& f, bool ours) { runTypeOver(e, f, ours ? 5 : 2); }},
     {"recovery", "typing in the 100 MB file with its recovery copy", "big.txt", runRecovery},
+    {"paste_block", "one block of 5,000 characters pasted 30,000 times", "block.txt", runPasteBlock},
 };
 
 int child(const std::string& name, const std::string& editor_name, const fs::path& file, int argc, char** argv)
@@ -791,6 +854,18 @@ int main(int argc, char** argv)
         print("  its base copied and flushed, s", "", figure(ours, "first_flush_s", "%.3f", limit), "", "");
         print("  memory the copy adds, bytes per byte", "", figure(ours, "copy_bytes_per_byte", "%.3f", limit), "", "");
     }
+    if (results.count("paste_block")) {
+        const Result& ours = results["paste_block"].first;
+        std::printf("\n");
+        print("5,000 characters pasted 30,000 times", "pasted", "one pass", "pasted/one", "goal");
+        print("  line lookup, mean us", figure(ours, "line_us", "%.3f", limit),
+              figure(ours, "one_pass_line_us", "%.3f", limit),
+              ratio(value(ours, "line_us"), value(ours, "one_pass_line_us")), "pasted/one <= 2");
+        print("  key press in the middle, p99 ms", figure(ours, "key_ms", "%.2f", limit),
+              figure(ours, "one_pass_key_ms", "%.2f", limit),
+              ratio(value(ours, "key_ms"), value(ours, "one_pass_key_ms")), "pasted/one <= 2");
+        print("  the 30,000 pastes, s", figure(ours, "pastes_s", "%.2f", limit), "", "", "");
+    }
     for (auto [name, what] :
          {std::pair{"long_nowrap", "1 MB lines, no wrap"}, std::pair{"long_wrap", "1 MB lines, wrap"}}) {
         if (!results.count(name))
@@ -814,7 +889,7 @@ int main(int argc, char** argv)
                 "key", "Enter", "undo", "redo", "move", "select", "scroll", "go to");
     for (const Case& c : kCases) {
         if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name) == "recovery" ||
-            std::string(c.name).rfind("long_", 0) == 0)
+            std::string(c.name) == "paste_block" || std::string(c.name).rfind("long_", 0) == 0)
             continue;
         auto& [ours, plain] = results[c.name];
         for (auto [result, label] : {std::pair{&ours, "ours"}, std::pair{&plain, "plain"}}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -57,6 +59,31 @@ std::size_t editLength(std::mt19937& random)
     default:
         return random() % 12;
     }
+}
+
+// The rows of a tracked tree add up wherever they are asked for, and every line has one
+// at least.
+void expectRowsAddUp(const TextTree& tree)
+{
+    std::int64_t sum = 0;
+    for (std::size_t line = 0; line < tree.lineCount(); ++line) {
+        ASSERT_GE(tree.rows(line), 1) << "line " << line;
+        ASSERT_EQ(tree.rowsBefore(line), sum) << "line " << line;
+        std::int64_t in_line = -1;
+        ASSERT_EQ(tree.lineOfRow(sum, &in_line), line);
+        ASSERT_EQ(in_line, 0);
+        sum += tree.rows(line);
+    }
+    ASSERT_EQ(tree.totalRows(), sum);
+}
+
+// A text with a few lines in it, longer than what is written into a piece in place.
+std::u16string block(std::size_t length)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text.push_back(i % 97 == 96 ? u'\n' : char16_t(u'あ' + i % 80));
+    return text;
 }
 
 }  // namespace
@@ -247,4 +274,140 @@ TEST(TextTree, RowsPastTheEndBelongToTheLastLine)
     EXPECT_EQ(in_line, 1);
     EXPECT_EQ(tree.lineOfRow(-5, &in_line), 0u);
     EXPECT_EQ(in_line, 0);
+}
+
+TEST(TextTree, ACopyOfATrackedTreeTakesEditsAndComesBack)
+{
+    // Copies from the start, the middle and up to the end; one short enough to be written
+    // into a piece when it comes back, which guesses its rows again.
+    const std::u16string text = block(60000);
+    struct Copy {
+        std::size_t pos, length;
+        std::int64_t rows_back;
+    };
+    for (auto [pos, length, rows_back] :
+         {Copy{0, 20000, 9}, Copy{1000, 30000, 9}, Copy{50000, 10000, 9}, Copy{5000, 1000, 14}}) {
+        TextTree tree{text};
+        tree.trackRows(7);
+        TextTree part = tree.copy(pos, length);
+        std::u16string model = text.substr(pos, length);
+        EXPECT_EQ(part.unitsPerRow(), 7);
+        part.insert(50, u"\n\n\n");
+        model.insert(50, u"\n\n\n");
+        part.remove(40, 300);
+        model.erase(40, 300);
+        part.setRows(1, 9);
+        expectMatches(part, model);
+        expectRowsAddUp(part);
+        const std::size_t middle = tree.size() / 2;
+        tree.insert(middle, part);
+        expectRowsAddUp(tree);
+        EXPECT_EQ(tree.rows(tree.lineOf(middle) + 1), rows_back) << "from " << pos;
+    }
+}
+
+// Trees and copies of copies, each edited, against plain strings; some trees track rows.
+// PORLAK_TEXT_TREE_STEPS runs it longer.
+TEST(TextTree, CopiesOfCopiesMatchPlainStrings)
+{
+    const char* asked = std::getenv("PORLAK_TEXT_TREE_STEPS");
+    const long steps = asked ? std::atol(asked) : 200000;
+    std::mt19937 random(11);
+    struct Text {
+        TextTree tree;
+        std::u16string model;
+    };
+    std::vector<Text> texts(6);
+    for (Text& t : texts) {
+        t.model = randomText(random, 20000);
+        t.tree = TextTree(t.model);
+    }
+    for (long step = 0; step < steps; ++step) {
+        Text& t = texts[random() % texts.size()];
+        Text& other = texts[random() % texts.size()];
+        std::size_t pos = random() % (t.model.size() + 1);
+        std::size_t length = std::min(t.model.size() - pos, editLength(random) / 4);
+        switch (random() % 9) {
+        case 0:
+        case 1: {
+            std::u16string added = randomText(random, editLength(random) / 4);
+            t.tree.insert(pos, added);
+            t.model.insert(pos, added);
+            break;
+        }
+        case 2:
+        case 3:
+            t.tree.remove(pos, length);
+            t.model.erase(pos, length);
+            break;
+        case 4: {
+            // A copy of a range of another text (or of this one) takes this text's place.
+            std::size_t from = random() % (other.model.size() + 1);
+            std::size_t taken = std::min(other.model.size() - from, editLength(random));
+            Text copied{other.tree.copy(from, taken), other.model.substr(from, taken)};
+            t = std::move(copied);
+            break;
+        }
+        case 5: {
+            std::size_t from = random() % (other.model.size() + 1);
+            std::size_t taken = std::min(other.model.size() - from, editLength(random));
+            TextTree part = other.tree.copy(from, taken);
+            std::u16string text = other.model.substr(from, taken);
+            t.tree.insert(pos, part);
+            t.model.insert(pos, text);
+            break;
+        }
+        case 6:
+            if (t.model.size() > 400000) {
+                t.tree.remove(0, t.model.size() / 2);
+                t.model.erase(0, t.model.size() / 2);
+            }
+            break;
+        case 7:
+            if (random() % 3 == 0)
+                t.tree.untrackRows();
+            else
+                t.tree.trackRows(1 + random() % 40);
+            break;
+        default:
+            if (t.tree.unitsPerRow() > 0)
+                t.tree.setRows(random() % t.tree.lineCount(), 1 + random() % 9);
+            break;
+        }
+        ASSERT_EQ(t.tree.size(), t.model.size()) << "step " << step;
+        if (step % 500 == 0) {
+            for (const Text& each : texts) {
+                expectMatches(each.tree, each.model);
+                expectRowsAddUp(each.tree);
+            }
+            if (HasFatalFailure())
+                FAIL() << "step " << step;
+        }
+    }
+}
+
+TEST(TextTree, PastingOneBlockOverAndOverKeepsTheTreeShallow)
+{
+    // The same shared nodes pasted again and again, at the end, at the start and in the
+    // middle, and the text pasted into itself.
+    const TextTree pasted{block(5000)};
+    TextTree tree;
+    std::mt19937 random(2);
+    for (int i = 0; i < 30000; ++i) {
+        std::size_t pos = i % 3 == 0 ? tree.size() : i % 3 == 1 ? 0 : random() % (tree.size() + 1);
+        tree.insert(pos - pos % 5000, pasted);
+    }
+    EXPECT_EQ(tree.size(), 30000u * 5000);
+    EXPECT_EQ(tree.lineCount(), 30000u * (5000 / 97) + 1);
+    EXPECT_EQ(tree.slice(77777 * 5000 % tree.size(), 5000), pasted.text());
+    const double levels = std::log2(30000.0);
+    EXPECT_LE(double(tree.height()), 4 * levels);
+
+    TextTree doubled = pasted;
+    for (int i = 0; i < 15; ++i) {
+        const TextTree again = doubled;
+        doubled.insert(5000 * (random() % (doubled.size() / 5000 + 1)), again);
+    }
+    EXPECT_EQ(doubled.size(), 5000u << 15);
+    EXPECT_LE(double(doubled.height()), 4 * 15.0);
 }

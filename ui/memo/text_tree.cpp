@@ -595,6 +595,14 @@ std::size_t TextTree::lineOf(std::size_t pos) const
     return std::size_t(lines);
 }
 
+std::size_t TextTree::height() const
+{
+    auto below = [](const Node* n, auto& self) -> std::size_t {
+        return n ? 1 + std::max(self(n->left.get(), self), self(n->right.get(), self)) : 0;
+    };
+    return below(root_.get(), below);
+}
+
 std::size_t TextTree::longestLine() const
 {
     std::size_t best = 0, best_length = 0, line = 0, length = 0;
@@ -627,10 +635,14 @@ void TextTree::insert(std::size_t pos, std::u16string_view text)
     assert(pos <= size());
     if (text.empty())
         return;
-    if (text.size() <= kSmallEdit)
+    if (text.size() <= kSmallEdit) {
         insertSmall(pos, text);
-    else
-        insertTree(pos, buildFrom(std::u16string(text)));
+        return;
+    }
+    NodePtr tree = buildFrom(std::u16string(text));
+    if (epoch_ != 0)
+        guessRowsIn(tree);
+    insertTree(pos, std::move(tree));
 }
 
 void TextTree::insert(std::size_t pos, const TextTree& text)
@@ -643,34 +655,40 @@ void TextTree::insert(std::size_t pos, const TextTree& text)
             insertSmall(pos, text.text());
         return;
     }
-    insertTree(pos, text.root_);
+    insertTree(pos, adopt(text.root_));
 }
 
 void TextTree::insertTree(std::size_t pos, NodePtr tree)
 {
-    adoptRows(tree);
     NodePtr left, right;
     split(std::move(root_), pos, left, right);
     root_ = merge(merge(std::move(left), std::move(tree)), std::move(right));
 }
 
-void TextTree::adoptRows(NodePtr& tree) const
+TextTree::NodePtr TextTree::adopt(const NodePtr& tree) const
 {
-    // Pieces from another tree may carry rows of another guess, or none; most often, as
-    // when undo brings back what it took, they are this tree's own and nothing is copied.
-    auto stale = [&](const Node* n, auto& self) -> bool {
-        return n && (n->piece->epoch != epoch_ || self(n->left.get(), self) || self(n->right.get(), self));
-    };
-    if (!stale(tree.get(), stale))
-        return;
+    // New nodes with priorities of their own: shared ones bring the priorities they had, so
+    // one text pasted again and again would bring equal ones and the tree would grow into
+    // a list. The pieces stay shared. Pieces from another tree may carry rows of another
+    // guess, or none; most often, as when undo brings back what it took, they are this
+    // tree's own and are kept as they are.
+    std::vector<NodePtr> nodes;
     std::size_t before = 0;
-    auto visit = [&](Node& n) {
-        if (n.piece->epoch != epoch_)
-            guessPieceRows(mutPiece(n), units_per_row_, epoch_, before);
-        const Piece& piece = *n.piece;
-        before = piece.breaks.empty() ? before + piece.length : piece.length - piece.breaks.back() - 1;
+    auto visit = [&](const Node* n, auto& self) -> void {
+        if (!n)
+            return;
+        self(n->left.get(), self);
+        PiecePtr piece = n->piece;
+        if (piece->epoch != epoch_) {
+            piece = std::make_shared<Piece>(*piece);
+            guessPieceRows(*piece, units_per_row_, epoch_, before);
+        }
+        before = piece->breaks.empty() ? before + piece->length : piece->length - piece->breaks.back() - 1;
+        nodes.push_back(makeNode(std::move(piece)));
+        self(n->right.get(), self);
     };
-    forEachNode(tree, visit);
+    visit(tree.get(), visit);
+    return build(nodes);
 }
 
 void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
@@ -814,16 +832,21 @@ void TextTree::remove(std::size_t pos, std::size_t length)
 TextTree TextTree::copy(std::size_t pos, std::size_t length) const
 {
     assert(pos + length <= size());
+    // The copy tracks rows as this tree does, so the rows its pieces carry keep matching
+    // their breaks while it is edited; its last line, when cut short, is guessed again.
     TextTree out;
+    out.units_per_row_ = units_per_row_;
+    out.epoch_ = epoch_;
     if (length <= kSmallEdit) {
         if (length > 0)
             out.insertSmall(0, slice(pos, length));
-        return out;
+    } else {
+        NodePtr left, middle, right;
+        split(root_, pos, left, middle);
+        split(std::move(middle), length, middle, right);
+        out.root_ = std::move(middle);
     }
-    NodePtr left, middle, right;
-    split(root_, pos, left, middle);
-    split(std::move(middle), length, middle, right);
-    out.root_ = std::move(middle);
+    out.last_rows_ = pos + length == size() ? last_rows_ : out.guessRows(out.lineLength(out.lineCount() - 1));
     return out;
 }
 
@@ -913,14 +936,19 @@ void TextTree::trackRows(double units_per_row)
 {
     units_per_row_ = std::max(units_per_row, 1e-9);
     epoch_ = nextEpoch();
+    guessRowsIn(root_);
+    last_rows_ = guessRows(lineLength(lineCount() - 1));
+}
+
+void TextTree::guessRowsIn(NodePtr& tree) const
+{
     std::size_t before = 0;
     auto visit = [&](Node& n) {
         guessPieceRows(mutPiece(n), units_per_row_, epoch_, before);
         const Piece& piece = *n.piece;
         before = piece.breaks.empty() ? before + piece.length : piece.length - piece.breaks.back() - 1;
     };
-    forEachNode(root_, visit);
-    last_rows_ = guessRows(lineLength(lineCount() - 1));
+    forEachNode(tree, visit);
 }
 
 void TextTree::untrackRows()

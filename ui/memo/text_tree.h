@@ -57,7 +57,8 @@ public:
     std::size_t longestLine() const;
 
     void insert(std::size_t pos, std::u16string_view text);
-    // Shares the other tree's pieces (a tree made of a string keeps that string).
+    // Shares the other tree's pieces (a tree made of a string keeps that string) in new
+    // nodes, one for each of its pieces, so no sequence of inserts unbalances the tree.
     void insert(std::size_t pos, const TextTree& text);
     void remove(std::size_t pos, std::size_t length);
     // The text of the range as a tree of its own, sharing this one's pieces.
@@ -79,6 +80,9 @@ public:
     // The line that holds row `row` (the last line for rows past the end) and the row
     // within it (clamped to the line's rows).
     std::size_t lineOfRow(std::int64_t row, std::int64_t* row_in_line) const;
+
+    // The nodes on the longest path down from the root, for tests of the balance; O(n).
+    std::size_t height() const;
 
     struct Node;
     struct Piece;
@@ -118,7 +122,10 @@ private:
     std::size_t breakPosition(std::size_t k) const;
     void insertSmall(std::size_t pos, std::u16string_view text);
     void insertTree(std::size_t pos, NodePtr tree);
-    void adoptRows(NodePtr& tree) const;
+    // The tree's pieces in new nodes of this tree's, with this tree's rows.
+    NodePtr adopt(const NodePtr& tree) const;
+    // Guesses the rows of every line of the tree as this one guesses them.
+    void guessRowsIn(NodePtr& tree) const;
     void cutLongPiece(std::size_t pos);
 
     NodePtr root_;
