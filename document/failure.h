@@ -19,33 +19,42 @@ struct Failure {
 Failure system_failure(const std::filesystem::path& path, int error_number);
 
 // Success, or the failure that prevented it. Both Status and Result read the same
-// way: ok() on success, failure() otherwise.
-class [[nodiscard]] Status {
+// way: ok() on success, failure() otherwise. The failure is a Failure unless a room
+// has a richer one of its own: the codec's refusal names a character and its line,
+// and whoever saves words it for the file.
+template <class E = Failure>
+class [[nodiscard]] BasicStatus {
 public:
-    Status() = default;
-    Status(Failure failure) : failure_(std::move(failure)) {}
+    BasicStatus() = default;
+    BasicStatus(E failure) : failure_(std::move(failure)) {}
 
     bool ok() const { return !failure_.has_value(); }
-    const Failure& failure() const { return *failure_; }
+    const E& failure() const { return *failure_; }
 
 private:
-    std::optional<Failure> failure_;
+    std::optional<E> failure_;
 };
 
+using Status = BasicStatus<Failure>;
+
 // A value, or the failure that prevented it.
-template <class T>
+template <class T, class E = Failure>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : state_(std::move(value)) {}
-    Result(Failure failure) : state_(std::move(failure)) {}
+    // Moved straight into place, so returning a big value costs no second move.
+    Result(T&& value) : state_(std::move(value)) {}
+    Result(const T& value) : state_(value) {}
+    Result(E failure) : state_(std::move(failure)) {}
 
     bool ok() const { return std::holds_alternative<T>(state_); }
-    T& value() { return std::get<T>(state_); }
-    const T& value() const { return std::get<T>(state_); }
-    const Failure& failure() const { return std::get<Failure>(state_); }
+    T& value() & { return std::get<T>(state_); }
+    const T& value() const& { return std::get<T>(state_); }
+    // Of a result about to go, the value moved out, as a copy of it could be large.
+    T&& value() && { return std::get<T>(std::move(state_)); }
+    const E& failure() const { return std::get<E>(state_); }
 
 private:
-    std::variant<T, Failure> state_;
+    std::variant<T, E> state_;
 };
 
 }  // namespace porlak

@@ -14,7 +14,7 @@ namespace porlak {
 // writes them. A larger one fails to load and the memo keeps its text.
 inline constexpr std::uintmax_t kMemoCapacity = std::uintmax_t(256) << 20;
 
-// A file's whole text for the memo: read, line breaks normalised, decoded. Where
+// A file's whole text for the memo: read and decoded, each line break one U+000A. Where
 // origin is given, it tells which file system the file was read from.
 Result<std::u16string> load_memo_text(const std::filesystem::path& path, FileOrigin* origin = nullptr);
 

@@ -22,16 +22,15 @@ using porlak::cp932::encode;
 using porlak::cp932::Path;
 using porlak::testing::as_loaded;
 
-bool same(const std::variant<std::string, porlak::cp932::EncodeError>& a,
-          const std::variant<std::string, porlak::cp932::EncodeError>& b)
+using Encoded = porlak::Result<std::string, porlak::cp932::EncodeError>;
+
+bool same(const Encoded& a, const Encoded& b)
 {
-    if (a.index() != b.index())
+    if (a.ok() != b.ok())
         return false;
-    if (const auto* bytes = std::get_if<std::string>(&a))
-        return *bytes == std::get<std::string>(b);
-    const auto& x = std::get<porlak::cp932::EncodeError>(a);
-    const auto& y = std::get<porlak::cp932::EncodeError>(b);
-    return x.character == y.character && x.line == y.line;
+    if (a.ok())
+        return a.value() == b.value();
+    return a.failure().character == b.failure().character && a.failure().line == b.failure().line;
 }
 
 // Every path decodes the bytes and encodes the units as the portable loop does.
@@ -83,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text != decode(normal))
         std::abort();
     auto back = encode(text);
-    if (!std::holds_alternative<std::string>(back) || std::get<std::string>(back) != normal)
+    if (!back.ok() || back.value() != normal)
         std::abort();
-    if (porlak::cp932::check_round_trip(text, normal))
+    if (!porlak::cp932::check_round_trip(text, normal).ok())
         std::abort();
     // Arbitrary text must either encode or fail cleanly, never crash.
     std::u16string units(size / 2, u'\0');
@@ -105,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < edits; ++k)
         apply_edit(edited, data + file_end + 3 * k);
     auto written = encode(edited);
-    if (const auto* out = std::get_if<std::string>(&written)) {
-        const bool loads_back = decode(*out) == as_loaded(edited);
-        if (bool(porlak::cp932::check_round_trip(edited, *out)) == loads_back)
+    if (written.ok()) {
+        const bool loads_back = decode(written.value()) == as_loaded(edited);
+        if (porlak::cp932::check_round_trip(edited, written.value()).ok() != loads_back)
             std::abort();
     }
     return 0;

@@ -1,10 +1,10 @@
 #include "directory_list_box.h"
 
 #include "browse/folder_listing.h"
+#include "browser_list.h"
 #include "default_failure_handler.h"
 #include "directory_list_model.h"
 #include "file_list_box.h"
-#include "list_item_delegate.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

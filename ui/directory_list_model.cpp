@@ -1,6 +1,6 @@
 #include "directory_list_model.h"
 
-#include "list_item_delegate.h"
+#include "browser_list.h"
 #include "qt_text.h"
 
 namespace porlak {

@@ -1,7 +1,7 @@
 #include "file_list_box.h"
 
+#include "browser_list.h"
 #include "file_list_model.h"
-#include "list_item_delegate.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,9 +13,7 @@
 namespace porlak {
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent),
-      mask_(kTextFileMask),
-      model_(new FileListModel(style()->standardIcon(QStyle::SP_FileIcon), this))
+    : QListView(parent), model_(new FileListModel(style()->standardIcon(QStyle::SP_FileIcon), this))
 {
     setModel(model_);
     set_up_browser_list(this);

@@ -67,7 +67,8 @@ private:
     // First, since events come while the members below are made.
     int events_ = 0;  // events being handled, nested
     bool holding_ = false;
-    FileMask mask_;
+    // Every file until the window gives the list its mask.
+    FileMask mask_{"*"};
     FileListModel* model_;
     std::filesystem::path directory_;
     int announced_row_ = -1;

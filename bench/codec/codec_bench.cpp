@@ -66,7 +66,7 @@ struct Result {
 // the ratios to iconv of what decode and encode run.
 Result measure(const char* title, const std::u16string& text)
 {
-    std::string bytes = std::get<std::string>(porlak::cp932::encode(text));
+    std::string bytes = porlak::cp932::encode(text).value();
     std::printf("%s: %.1f MB of Shift-JIS, %.0f %% of it ASCII\n", title, double(bytes.size()) / 1e6,
                 100.0 * double(std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; })) /
                     double(bytes.size()));
@@ -121,7 +121,7 @@ Result measure(const char* title, const std::u16string& text)
     row("iconv UTF-16 -> CP932", iconv_encode, iconv_encode.seconds);
     row("touching a fresh result only", {touch_seconds<std::string>(bytes.size()), 0}, iconv_encode.seconds);
     auto encode_size = [&](Path path, Pages pages) {
-        return std::get<std::string>(porlak::cp932::encode(decoded, path, pages)).size();
+        return porlak::cp932::encode(decoded, path, pages).value().size();
     };
     for (Path path : paths) {
         Timing t = best_timing([&] { sink = sink + encode_size(path, Pages::warmed_ahead); });

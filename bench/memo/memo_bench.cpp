@@ -115,8 +115,7 @@ std::u16string linesOfJapanese(std::size_t mb)
 
 void writeCp932(const fs::path& path, const std::u16string& text)
 {
-    auto encoded = porlak::cp932::encode(text);
-    std::ofstream(path, std::ios::binary) << std::get<std::string>(encoded);
+    std::ofstream(path, std::ios::binary) << porlak::cp932::encode(text).value();
 }
 
 // The files, each written when a chosen case first needs it.

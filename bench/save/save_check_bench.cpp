@@ -17,13 +17,13 @@ using porlak::bench::lines_of_pieces;
 void measure(const char* name, const std::u16string& text)
 {
     volatile std::size_t sink = 0;
-    const std::string bytes = std::get<std::string>(porlak::cp932::encode(text));
-    if (porlak::cp932::check_round_trip(text, bytes)) {
+    const std::string bytes = porlak::cp932::encode(text).value();
+    if (!porlak::cp932::check_round_trip(text, bytes).ok()) {
         std::printf("%s: the check refused the text\n", name);
         std::exit(1);
     }
-    double t_encode = best_seconds([&] { sink = sink + std::get<std::string>(porlak::cp932::encode(text)).size(); });
-    double t_check = best_seconds([&] { sink = sink + bool(porlak::cp932::check_round_trip(text, bytes)); });
+    double t_encode = best_seconds([&] { sink = sink + porlak::cp932::encode(text).value().size(); });
+    double t_check = best_seconds([&] { sink = sink + !porlak::cp932::check_round_trip(text, bytes).ok(); });
     double t_decode = best_seconds([&] { sink = sink + porlak::cp932::decode(bytes).size(); });
     const double mib = double(bytes.size()) / double(1 << 20);
     std::printf("%s: %.0f MiB written\n", name, mib);

@@ -3,7 +3,7 @@
 // (an offset both ways and 80 characters of text) and an edit's recount against reading
 // one block of the text.
 #include "codec/cp932.h"
-#include "codec/shown_text.h"
+#include "shown_text_index.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,7 +51,7 @@ int main()
 
     std::size_t breaks = 0;
     double scan = seconds_of([&] { breaks = std::size_t(std::count(text.begin(), text.end(), u'\n')); });
-    porlak::ShownText shown(reader);
+    porlak::memo::ShownTextIndex shown(reader);
     shown.reset(text.size());
     std::size_t characters = 0;
     double build = seconds_of([&] { characters = shown.size(); });
@@ -70,7 +70,7 @@ int main()
         for (int i = 0; i < kQuestions; ++i) {
             std::size_t offset = random() % characters;
             sink += shown.shownOffset(shown.position(offset));
-            sink += shown.shownText(offset, std::min(characters, offset + 80)).size();
+            sink += shown.textOfCharacters(offset, std::min(characters, offset + 80)).size();
         }
     });
     std::printf("a question:        %8.1f us   reading one block        %8.1f us   ratio %.1f\n",

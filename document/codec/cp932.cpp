@@ -230,7 +230,7 @@ std::u16string decode(std::string_view bytes)
     return decode(bytes, fastest_path());
 }
 
-std::variant<std::string, EncodeError> encode(std::u16string_view text)
+Result<std::string, EncodeError> encode(std::u16string_view text)
 {
     return encode(text, fastest_path());
 }
@@ -264,7 +264,7 @@ std::u16string decode(std::string_view bytes, Path path, Pages pages)
     return out;
 }
 
-std::variant<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages)
+Result<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages)
 {
     const EncodeRun run = runs_of(path).encode;
     const Tables& t = tables();

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "codec/utf16.h"
+#include "failure.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 
 // Code page 932 (Windows-31J) both ways, lossless for every byte string.
 //
@@ -43,8 +43,9 @@ static_assert(high_surrogate(variation_selector(256)) == kSelectorHigh);
 // The selectors that name the other codes of a character, in order of their code.
 inline constexpr char32_t kDuplicateSelectors[] = {variation_selector(256), variation_selector(255)};
 
-// Bytes to memo text. Every line break (CR LF, and a lone CR or LF as the line-break
-// normalisation would widen it) becomes one U+000A, so decode(s) == decode(normalise(s)).
+// Bytes to memo text. Every line break, CR LF or a lone CR or LF, becomes one U+000A;
+// a CR or LF right after a lead byte is no line break but a byte of its own (a mark).
+// So bytes that differ only in how their line breaks are written decode alike.
 std::u16string decode(std::string_view bytes);
 
 struct EncodeError {
@@ -53,7 +54,8 @@ struct EncodeError {
 };
 
 // Memo text to bytes: U+000A (or CR LF, or a lone CR) becomes CR LF, carriers become
-// their bytes. For every normalised byte string s, encode(decode(s)) gives s back.
-std::variant<std::string, EncodeError> encode(std::u16string_view text);
+// their bytes. For all bytes s, encode(decode(s)) is s with every line break written as
+// CR LF: bytes whose line breaks are all CR LF come back exactly.
+Result<std::string, EncodeError> encode(std::u16string_view text);
 
 }  // namespace porlak::cp932

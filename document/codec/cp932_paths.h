@@ -21,6 +21,6 @@ std::vector<Path> available_paths();
 const char* path_name(Path path);
 
 std::u16string decode(std::string_view bytes, Path path, Pages pages = Pages::warmed_ahead);
-std::variant<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages = Pages::warmed_ahead);
+Result<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages = Pages::warmed_ahead);
 
 }  // namespace porlak::cp932

@@ -30,8 +30,8 @@ const std::vector<std::pair<char16_t, char16_t>>& one_way_characters()
                 continue;
             const char16_t unit = char16_t(c);
             auto written = encode(std::u16string_view(&unit, 1));
-            if (const auto* bytes = std::get_if<std::string>(&written)) {
-                std::u16string loaded = decode(*bytes);
+            if (written.ok()) {
+                std::u16string loaded = decode(written.value());
                 if (loaded.size() == 1 && loaded[0] != unit)
                     found.emplace_back(unit, loaded[0]);
             }
@@ -133,7 +133,7 @@ private:
     // The byte a mark stands for, as the codec writes it.
     unsigned char marked_byte(std::size_t start) const
     {
-        return static_cast<unsigned char>(std::get<std::string>(encode(element(start)))[0]);
+        return static_cast<unsigned char>(encode(element(start)).value()[0]);
     }
     bool lead_mark(std::size_t start) const
     {
@@ -204,7 +204,7 @@ private:
 
 }  // namespace
 
-std::optional<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes)
+BasicStatus<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes)
 {
     std::size_t t = 0;
     for (std::size_t from = 0; from < bytes.size();) {
@@ -234,7 +234,7 @@ std::optional<RoundTripError> check_round_trip(std::u16string_view text, std::st
     }
     if (t != text.size())
         return Diagnosis(text).at(t);
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace porlak::cp932

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "failure.h"
+
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,8 @@ struct RoundTripError {
 // Checks that decode(bytes), where bytes == encode(text), gives back text exactly, but
 // for line breaks (CR LF and a lone CR load as U+000A) and the characters that load as
 // the code page's own character for their code (U+301C as U+FF5E, U+00A5 as U+005C, and
-// so on). Decodes a block at a time, so it needs little memory beyond its arguments.
-std::optional<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes);
+// so on): ok() when it does, else the first place where it does not, named. Decodes a
+// block at a time, so it needs little memory beyond its arguments.
+BasicStatus<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes);
 
 }  // namespace porlak::cp932

@@ -46,9 +46,9 @@ void expect_same_on(std::string_view bytes, const std::string& what)
         EXPECT_TRUE(text == reference) << path_name(path) << " decoding " << what << ": "
                                        << first_difference(text, reference);
         auto back = encode(reference, path);
-        ASSERT_TRUE(std::holds_alternative<std::string>(back)) << path_name(path) << " encoding " << what;
-        EXPECT_TRUE(std::get<std::string>(back) == normal)
-            << path_name(path) << " encoding " << what << ": " << first_difference(std::get<std::string>(back), normal);
+        ASSERT_TRUE(back.ok()) << path_name(path) << " encoding " << what;
+        EXPECT_TRUE(back.value() == normal)
+            << path_name(path) << " encoding " << what << ": " << first_difference(back.value(), normal);
     }
 }
 
@@ -58,14 +58,15 @@ void expect_same_encoding(std::u16string_view text, const std::string& what)
     const auto reference = encode(text, Path::portable);
     for (Path path : vector_paths()) {
         auto result = encode(text, path);
-        ASSERT_EQ(result.index(), reference.index()) << path_name(path) << " encoding " << what;
-        if (const auto* bytes = std::get_if<std::string>(&result)) {
-            const std::string& expected = std::get<std::string>(reference);
-            EXPECT_TRUE(*bytes == expected)
-                << path_name(path) << " encoding " << what << ": " << first_difference(*bytes, expected);
+        ASSERT_EQ(result.ok(), reference.ok()) << path_name(path) << " encoding " << what;
+        if (result.ok()) {
+            const std::string& bytes = result.value();
+            const std::string& expected = reference.value();
+            EXPECT_TRUE(bytes == expected)
+                << path_name(path) << " encoding " << what << ": " << first_difference(bytes, expected);
         } else {
-            EXPECT_EQ(std::get<EncodeError>(result).character, std::get<EncodeError>(reference).character) << what;
-            EXPECT_EQ(std::get<EncodeError>(result).line, std::get<EncodeError>(reference).line) << what;
+            EXPECT_EQ(result.failure().character, reference.failure().character) << what;
+            EXPECT_EQ(result.failure().line, reference.failure().line) << what;
         }
     }
 }
@@ -183,8 +184,7 @@ TEST(Cp932Paths, EncodeEveryCharacterAtEveryAlignment)
     SKIP_WITHOUT_VECTOR_PATHS();
     std::u16string characters;
     for (char32_t c = 0; c < 0x10000; ++c)
-        if (c != '\r' && !is_surrogate(c) &&
-            std::holds_alternative<std::string>(encode(std::u16string(1, char16_t(c)), Path::portable)))
+        if (c != '\r' && !is_surrogate(c) && encode(std::u16string(1, char16_t(c)), Path::portable).ok())
             characters += char16_t(c);
     for (std::size_t shift = 0; shift < 32; ++shift) {
         expect_same_encoding(std::u16string(shift, u'a') + characters,
@@ -232,11 +232,9 @@ TEST(Cp932Paths, BigTextsComeOutTheSameWithPagesWarmedAhead)
             std::u16string warmed = decode(*bytes, path, Pages::warmed_ahead);
             EXPECT_TRUE(warmed == decode(*bytes, path, Pages::as_written)) << path_name(path);
             auto encoded = encode(warmed, path, Pages::warmed_ahead);
-            ASSERT_TRUE(std::holds_alternative<std::string>(encoded)) << path_name(path);
-            EXPECT_TRUE(std::get<std::string>(encoded) ==
-                        std::get<std::string>(encode(warmed, path, Pages::as_written)))
-                << path_name(path);
-            EXPECT_TRUE(std::get<std::string>(encoded) == normalise_line_breaks(*bytes)) << path_name(path);
+            ASSERT_TRUE(encoded.ok()) << path_name(path);
+            EXPECT_TRUE(encoded.value() == encode(warmed, path, Pages::as_written).value()) << path_name(path);
+            EXPECT_TRUE(encoded.value() == normalise_line_breaks(*bytes)) << path_name(path);
         }
     }
 }

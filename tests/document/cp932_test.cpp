@@ -30,8 +30,8 @@ std::u16string mark(unsigned byte)
 std::string encoded(std::u16string_view text)
 {
     auto result = encode(text);
-    EXPECT_TRUE(std::holds_alternative<std::string>(result));
-    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string();
+    EXPECT_TRUE(result.ok());
+    return result.ok() ? result.value() : std::string();
 }
 
 // The platform's own converter, for checking the committed table.
@@ -165,20 +165,20 @@ TEST(Cp932, EncoderChoosesAsTheCLibraryDoes)
         auto ours = encode(text);
         if (expected) {
             ++encodable;
-            ASSERT_TRUE(std::holds_alternative<std::string>(ours)) << std::hex << unsigned(u);
-            EXPECT_EQ(std::get<std::string>(ours), *expected) << std::hex << unsigned(u);
+            ASSERT_TRUE(ours.ok()) << std::hex << unsigned(u);
+            EXPECT_EQ(ours.value(), *expected) << std::hex << unsigned(u);
             all_characters += text;
             all_codes += *expected;
         } else {
-            ASSERT_TRUE(std::holds_alternative<EncodeError>(ours)) << std::hex << unsigned(u);
-            EXPECT_EQ(std::get<EncodeError>(ours).character, u);
+            ASSERT_TRUE(!ours.ok()) << std::hex << unsigned(u);
+            EXPECT_EQ(ours.failure().character, u);
         }
     }
     EXPECT_EQ(encodable, 9406 - 2);
     for (Path path : available_paths()) {
         auto result = encode(all_characters, path);
-        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << path_name(path);
-        EXPECT_TRUE(std::get<std::string>(result) == all_codes) << path_name(path);
+        ASSERT_TRUE(result.ok()) << path_name(path);
+        EXPECT_TRUE(result.value() == all_codes) << path_name(path);
     }
 }
 
@@ -240,9 +240,9 @@ TEST(Cp932, EncodeReportsTheFirstCharacterWithoutCode)
     };
     for (const EncodeErrorCase& c : cases) {
         auto result = encode(c.text);
-        ASSERT_TRUE(std::holds_alternative<EncodeError>(result)) << c.name;
-        EXPECT_EQ(std::get<EncodeError>(result).character, c.character) << c.name;
-        EXPECT_EQ(std::get<EncodeError>(result).line, c.line) << c.name;
+        ASSERT_TRUE(!result.ok()) << c.name;
+        EXPECT_EQ(result.failure().character, c.character) << c.name;
+        EXPECT_EQ(result.failure().line, c.line) << c.name;
     }
 }
 
@@ -270,8 +270,8 @@ TEST(Cp932, RoundTripsRandomBytes)
         std::u16string text = decode(bytes);
         ASSERT_EQ(text, decode(normal)) << "round " << round;
         auto back = encode(text);
-        ASSERT_TRUE(std::holds_alternative<std::string>(back)) << "round " << round;
-        ASSERT_EQ(std::get<std::string>(back), normal) << "round " << round;
+        ASSERT_TRUE(back.ok()) << "round " << round;
+        ASSERT_EQ(back.value(), normal) << "round " << round;
     }
 }
 
@@ -299,8 +299,8 @@ TEST(Cp932, RoundTripsLongTextsFullOfMarks)
             std::u16string text = decode(bytes);
             ASSERT_TRUE(text == expected) << length << " + " << shift;
             auto back = encode(text);
-            ASSERT_TRUE(std::holds_alternative<std::string>(back));
-            ASSERT_TRUE(std::get<std::string>(back) == normalise_line_breaks(bytes)) << length << " + " << shift;
+            ASSERT_TRUE(back.ok());
+            ASSERT_TRUE(back.value() == normalise_line_breaks(bytes)) << length << " + " << shift;
         }
     }
 }

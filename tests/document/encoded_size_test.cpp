@@ -31,9 +31,9 @@ TEST(EncodedSize, BoundsWhatEncodeWrites)
             text.insert(std::uniform_int_distribution<std::size_t>(0, text.size())(random), piece);
         }
         auto written = encode(text);
-        if (!std::holds_alternative<std::string>(written))
+        if (!written.ok())
             continue;  // a CR or character typed into a carrier
-        const std::uint64_t size = std::get<std::string>(written).size();
+        const std::uint64_t size = written.value().size();
         const std::uint64_t bound = encoded_size_bound(text);
         ASSERT_LE(size, bound) << "round " << round;
         ASSERT_LE(bound, kMostBytesPerUnit * text.size()) << "round " << round;

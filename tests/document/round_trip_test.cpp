@@ -27,16 +27,16 @@ std::u16string mark(unsigned byte)
 std::string encoded(std::u16string_view text)
 {
     auto result = encode(text);
-    EXPECT_TRUE(std::holds_alternative<std::string>(result));
-    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string();
+    EXPECT_TRUE(result.ok());
+    return result.ok() ? result.value() : std::string();
 }
 
 using porlak::testing::as_loaded;
 
 std::string check(std::u16string_view text)
 {
-    auto error = check_round_trip(text, encoded(text));
-    return error ? error->reason : "";
+    auto checked = check_round_trip(text, encoded(text));
+    return checked.ok() ? "" : checked.failure().reason;
 }
 
 struct Case {
@@ -85,10 +85,10 @@ TEST(RoundTrip, RefusesCarriersThatWouldNotLoadBackAndNamesWhy)
 
 TEST(RoundTrip, ReportsTheLineOfTheMark)
 {
-    auto error =
+    auto checked =
         check_round_trip(u"one\ntwo\r\nthree" + mark(0x82) + u"O", encoded(u"one\ntwo\r\nthree" + mark(0x82) + u"O"));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->line, 3u);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.failure().line, 3u);
 }
 
 // Random byte strings, loaded, edited as a user might (characters typed, marks and
@@ -126,15 +126,16 @@ TEST(RoundTrip, EditedTextIsRefusedOrLoadsBackAsItIs)
             }
         }
         auto result = encode(text);
-        if (!std::holds_alternative<std::string>(result))
+        if (!result.ok())
             continue;
-        const std::string& out = std::get<std::string>(result);
+        const std::string& out = result.value();
         const bool loads_back = decode(out) == as_loaded(text);
-        auto error = check_round_trip(text, out);
-        ASSERT_EQ(!error, loads_back) << "round " << round << (error ? ": " + error->reason : std::string());
-        if (error) {
+        auto checked = check_round_trip(text, out);
+        ASSERT_EQ(checked.ok(), loads_back)
+            << "round " << round << (checked.ok() ? std::string() : ": " + checked.failure().reason);
+        if (!checked.ok()) {
             ++refused;
-            EXPECT_FALSE(error->reason.empty());
+            EXPECT_FALSE(checked.failure().reason.empty());
         } else {
             ++written;
         }
@@ -171,9 +172,9 @@ TEST(RoundTrip, LongTextsAreCheckedAcrossBlocks)
 
     // A difference far into the text, after blocks that match.
     std::u16string late = text + u"\n" + mark('\r');
-    auto error = check_round_trip(late, encoded(late));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->reason.find("U+FFFD U+FE0D on line "), 0u) << error->reason;
+    auto checked = check_round_trip(late, encoded(late));
+    ASSERT_FALSE(checked.ok());
+    EXPECT_EQ(checked.failure().reason.find("U+FFFD U+FE0D on line "), 0u) << checked.failure().reason;
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
 
-#include <variant>
-
 namespace {
 
 std::u16string decoded(const std::string& bytes)
@@ -17,7 +15,7 @@ std::u16string decoded(const std::string& bytes)
 std::string encoded(const std::u16string& text)
 {
     auto result = porlak::cp932::encode(text);
-    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string("(refused)");
+    return result.ok() ? result.value() : std::string("(refused)");
 }
 
 // What the memo told assistive technology, one line an event.

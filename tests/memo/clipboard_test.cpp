@@ -8,8 +8,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include <variant>
-
 namespace {
 
 // A, the mark of 0x80, B, ≒ of 0x8790, 纊 of 0xED40, ￢ of 0xFA54, and a line break.
@@ -21,7 +19,7 @@ const QString kExactType = "application/x-porlak-text";
 std::string encoded(const std::u16string& text)
 {
     auto result = porlak::cp932::encode(text);
-    return std::holds_alternative<std::string>(result) ? std::get<std::string>(result) : std::string("(refused)");
+    return result.ok() ? result.value() : std::string("(refused)");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "advance_table.h"
 #include "line_cache.h"
+#include "line_wrap.h"
 #include "text_tree.h"
 
 #include <QFont>

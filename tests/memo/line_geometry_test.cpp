@@ -1,7 +1,8 @@
 #include "memo_fixture.h"
 
 #include "advance_table.h"
-#include "line_geometry.h"
+#include "line_segments.h"
+#include "line_wrap.h"
 #include "text_tree.h"
 #include "wrap_rules.h"
 #include "wrapped_line.h"

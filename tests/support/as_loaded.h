@@ -22,8 +22,8 @@ inline std::u16string as_loaded(std::u16string_view text)
             c = '\n';
         } else if (c != '\n' && c != cp932::kMarkCharacter && !is_surrogate(c)) {
             auto bytes = cp932::encode(std::u16string_view(&c, 1));
-            if (const auto* written = std::get_if<std::string>(&bytes)) {
-                std::u16string loaded = cp932::decode(*written);
+            if (bytes.ok()) {
+                std::u16string loaded = cp932::decode(bytes.value());
                 if (loaded.size() == 1)
                     c = loaded[0];
             }

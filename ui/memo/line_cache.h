@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_geometry.h"
+#include "line_segments.h"
 #include "wrapped_line.h"
 
 #include <QHash>

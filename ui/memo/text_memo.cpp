@@ -91,7 +91,7 @@ void TextMemo::setMemoText(std::u16string text)
         model_.select(old_anchor, old_caret);
         throw;
     }
-    weight_known_ = false;
+    encoded_size_known_ = false;
     ++revision_;
     model_.reset();
     if (told)

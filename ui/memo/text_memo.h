@@ -1,11 +1,11 @@
 #pragma once
 
-#include "codec/shown_text.h"
 #include "key_table.h"
 #include "line_cache.h"
-#include "line_geometry.h"
+#include "line_segments.h"
 #include "memo_model.h"
 #include "scroll_style.h"
+#include "shown_text_index.h"
 #include "text_tree.h"
 #include "undo_stack.h"
 #include "wrapped_line.h"
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAccessibleEvent;
@@ -67,7 +68,7 @@ public:
 
     // The most bytes the text may take in its file after an edit by the user, as a load
     // counts them; none by default. An edit that would take it past that and make it
-    // heavier changes nothing and raises editRefused(). Undo and redo only bring back texts
+    // larger changes nothing and raises editRefused(). Undo and redo only bring back texts
     // the memo held before.
     void setCapacity(std::uint64_t capacity) { capacity_ = capacity; }
 
@@ -98,6 +99,23 @@ public:
     // (editRefused()).
     bool replaceRange(std::size_t from, std::size_t to, porlak::memo::TextTree text, std::size_t anchor,
                       std::size_t caret);
+
+    // What screen readers read through the memo's accessible interface
+    // (TextMemoAccessible): the text as it looks, the selection, the caret's clusters and
+    // the memo's words around a position, the units [start, end) of the screen row a
+    // position is in, where a character is on screen (null when it is not in view) and
+    // which one is at a point of the viewport.
+    const porlak::memo::ShownTextIndex& shownText() const { return shown_; }
+    bool hasSelection() const { return model_.hasSelection(); }
+    std::size_t selectionStart() const { return model_.selectionStart(); }
+    std::size_t selectionEnd() const { return model_.selectionEnd(); }
+    std::size_t nextCluster(std::size_t pos) const { return model_.nextCluster(pos); }
+    void wordAt(std::size_t pos, std::size_t* from, std::size_t* to) const { model_.wordAt(pos, from, to); }
+    std::pair<std::size_t, std::size_t> rowAround(std::size_t pos);
+    QRect rectOf(std::size_t pos);
+    std::size_t positionAt(QPoint point, bool* after_row = nullptr);
+    // A screen reader's edit: text from outside in place of the selection, as if pasted.
+    void replaceSelectionFromOutside(const QString& text);
 
 signals:
     // The left button went down and up inside the text area; of a double click only the first.
@@ -136,7 +154,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend class TextMemoAccessible;
     using Edit = porlak::memo::Edit;
     using EditKind = porlak::memo::EditKind;
     using LineEdit = porlak::memo::LineEdit;
@@ -196,7 +213,6 @@ private:
     qreal xAtColumn(const RowPos& row, std::uint32_t column);
     qreal xOf(std::size_t pos);
     std::size_t positionIn(const RowPos& pos, qreal x, bool* after_row = nullptr);
-    std::size_t positionAt(QPoint point, bool* after_row = nullptr);
     int visibleRows() const;
     void updateScrollBars();
     void ensureCaretVisible();
@@ -238,9 +254,9 @@ private:
     void applied(const Edit& change, std::size_t line) override;
     // False, and nothing changed, when the edits would take the text past its capacity.
     bool fitsCapacity(const std::vector<Edit>& edits);
-    // What the text takes in its file.
-    static std::uint64_t weigh(std::u16string_view text);
-    std::uint64_t weigh(const porlak::memo::TextTree& text) const;
+    // The bytes the text takes in its file (cp932::encoded_size_bound).
+    static std::uint64_t encodedSize(std::u16string_view text);
+    std::uint64_t encodedSize(const porlak::memo::TextTree& text) const;
     // After the user changed the text: the caret in view, and everyone told.
     void edited();
     // Text from outside the memo, its line breaks made U+000A.
@@ -255,9 +271,6 @@ private:
     // After the caret or the selection moved: the caret in view and shown, and told.
     void caretMoved();
     void moveCaret(porlak::memo::Motion motion, bool extend);
-    bool hasSelection() const { return model_.hasSelection(); }
-    std::size_t selectionStart() const { return model_.selectionStart(); }
-    std::size_t selectionEnd() const { return model_.selectionEnd(); }
     void deleteSelection();
     void selectAll();
     bool handleKey(QKeyEvent* event);
@@ -266,8 +279,6 @@ private:
     bool type(QKeyEvent* event);
 
     // What assistive technology reads and sets.
-    // Where a character is in the viewport; null when it is not in view.
-    QRect rectOf(std::size_t pos);
     void tellAssistiveTechnology(QAccessibleEvent&& event);
     // What assistive technology is told, in the characters of the text as it looks
     // (text_memo_accessible.cpp): an edit, read before and told after it is applied; a
@@ -305,14 +316,14 @@ private:
     // The model's text, whose rows the view keeps.
     porlak::memo::TextTree& buffer_ = model_.text();
     // The text as it looks, indexed once assistive technology asks for it.
-    mutable porlak::ShownText shown_;
+    porlak::memo::ShownTextIndex shown_;
     ShownChange shown_change_;
     std::uint64_t capacity_ = UINT64_MAX;
     std::uint64_t revision_ = 0;
-    // The text's weight, counted when an edit first comes near the capacity and kept
-    // up to date from then on until the next setMemoText.
-    std::uint64_t weight_ = 0;
-    bool weight_known_ = false;
+    // The text's encoded size, counted when an edit first comes near the capacity and
+    // kept up to date from then on until the next setMemoText.
+    std::uint64_t encoded_size_ = 0;
+    bool encoded_size_known_ = false;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
 

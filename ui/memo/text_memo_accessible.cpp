@@ -67,12 +67,12 @@ TextMemo* TextMemoAccessible::memo() const
 
 std::size_t TextMemoAccessible::positionOf(int offset) const
 {
-    return memo()->shown_.position(std::size_t(std::max(offset, 0)));
+    return memo()->shownText().position(std::size_t(std::max(offset, 0)));
 }
 
 int TextMemoAccessible::offsetOf(std::size_t pos) const
 {
-    return int(memo()->shown_.shownOffset(pos));
+    return int(memo()->shownText().shownOffset(pos));
 }
 
 void* TextMemoAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -148,12 +148,12 @@ QString TextMemoAccessible::text(int start, int end) const
     end = int(std::min<qint64>(end, qint64(start) + kAnswerPiece));
     if (end <= start)
         return QString();
-    return forAssistiveTechnology(memo()->shown_.shownText(std::size_t(start), std::size_t(end)));
+    return forAssistiveTechnology(memo()->shownText().textOfCharacters(std::size_t(start), std::size_t(end)));
 }
 
 int TextMemoAccessible::characterCount() const
 {
-    return int(memo()->shown_.size());
+    return int(memo()->shownText().size());
 }
 
 void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
@@ -161,7 +161,7 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     // Found in the memo's own text, where a carrier is one cluster of a word like any
     // other character, then counted in shown characters.
     TextMemo* m = memo();
-    const porlak::memo::TextTree& buffer = m->buffer_;
+    const porlak::memo::TextTree& buffer = m->text();
     std::size_t length = buffer.size();
     std::size_t pos = positionOf(offset);
     std::size_t line = buffer.lineOf(pos);
@@ -173,13 +173,11 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     std::size_t from = pos, to = pos;
     switch (boundary) {
     case QAccessible::CharBoundary:
-        to = m->model_.nextCluster(pos);
+        to = m->nextCluster(pos);
         break;
     case QAccessible::LineBoundary: {
         // A screen row, as the caret's Up and Down go; the last row of a line has its break.
-        TextMemo::RowPos row = m->rowPosOf(pos);
-        from = m->positionOfColumn(line, std::uint32_t(row.start));
-        to = m->positionOfColumn(line, std::uint32_t(m->rowEndColumn(row)));
+        std::tie(from, to) = m->rowAround(pos);
         if (to >= line_end)
             to = std::min(line_end + 1, length);
         break;
@@ -195,7 +193,7 @@ void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType bounda
     case QAccessible::WordBoundary: {
         // The memo's own words, as Ctrl+Right and Ctrl+Left go over them.
         std::size_t word_from, word_to;
-        m->model_.wordAt(pos, &word_from, &word_to);
+        m->wordAt(pos, &word_from, &word_to);
         std::tie(from, to) = break_or(word_from, word_to);
         break;
     }
@@ -301,7 +299,7 @@ void TextMemoAccessible::replaceText(int start, int end, const QString& text)
 {
     memo()->select(positionOf(start), positionOf(end));
     if (memo()->hasSelection() || !text.isEmpty())
-        memo()->replaceSelection(text, porlak::memo::EditKind::Other);
+        memo()->replaceSelectionFromOutside(text);
 }
 
 // The memo's side: what it tells assistive technology, in shown characters.
@@ -338,7 +336,7 @@ TextMemo::ShownChange TextMemo::shownChangeBefore(const Edit& change) const
     if (!listening())
         return {};
     return {true, shown_.shownOffset(change.pos),
-            shown_.text(change.pos, change.pos + std::min(change.removed.size(), kToldUnits))};
+            shown_.textOfUnits(change.pos, change.pos + std::min(change.removed.size(), kToldUnits))};
 }
 
 void TextMemo::tellChange(const ShownChange& before, const Edit& change)
@@ -347,7 +345,7 @@ void TextMemo::tellChange(const ShownChange& before, const Edit& change)
         return;
     if (!before.removed.empty())
         tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), toldText(before.removed)));
-    std::u16string inserted = shown_.text(change.pos, change.pos + std::min(change.inserted.size(), kToldUnits));
+    std::u16string inserted = shown_.textOfUnits(change.pos, change.pos + std::min(change.inserted.size(), kToldUnits));
     if (!inserted.empty())
         tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), toldText(inserted)));
 }
@@ -361,8 +359,8 @@ void TextMemo::tellTextReplaced(std::size_t old_characters)
         tellAssistiveTechnology(
             QAccessibleTextRemoveEvent(this, 0, QString(qsizetype(std::min(old_characters, kToldPiece)), u' ')));
     if (std::size_t characters = shown_.size(); characters > 0)
-        tellAssistiveTechnology(
-            QAccessibleTextInsertEvent(this, 0, toldText(shown_.shownText(0, std::min(characters, kToldPiece)))));
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(
+            this, 0, toldText(shown_.textOfCharacters(0, std::min(characters, kToldPiece)))));
     tellCaret();
 }
 

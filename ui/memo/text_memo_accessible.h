@@ -8,10 +8,11 @@ class TextMemo;
 
 // What screen readers see of the memo: an editable multi-line text whose characters,
 // lines, caret and selection they can read and set, as with Qt's own text widgets. The
-// text is the text as it looks (porlak::ShownText): a mark alone, a duplicate code's
-// character alone, and offsets count its characters; a caret, selection or edit set
-// through it lands on whole characters, so a carrier is never split. Every answer
-// looks only at the part of the text it is about, so a huge text stays cheap.
+// text is the text as it looks (porlak::memo::ShownTextIndex): a mark alone, a duplicate
+// code's character alone, and offsets count its characters; a caret, selection or edit
+// set through it lands on whole characters, so a carrier is never split. Every answer
+// looks only at the part of the text it is about, so a huge text stays cheap. It reads
+// the memo through the memo's public readers for screen readers alone.
 class TextMemoAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {

@@ -4,6 +4,7 @@
 // marks and duplicate codes come back as the bytes they were.
 #include "text_memo.h"
 
+#include "codec/shown_text.h"
 #include "qstring_utf16.h"
 
 #include <QGuiApplication>

@@ -37,24 +37,24 @@ void TextMemo::aboutToApply(const Edit& change)
 void TextMemo::applied(const Edit& change, std::size_t line)
 {
     ++revision_;
-    if (weight_known_)
-        weight_ = weight_ - weigh(change.removed) + weigh(change.inserted);
+    if (encoded_size_known_)
+        encoded_size_ = encoded_size_ - encodedSize(change.removed) + encodedSize(change.inserted);
     shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line);
     tellChange(shown_change_, change);
     emit textChanged(change, buffer_);
 }
 
-std::uint64_t TextMemo::weigh(std::u16string_view text)
+std::uint64_t TextMemo::encodedSize(std::u16string_view text)
 {
     return cp932::encoded_size_bound(text);
 }
 
-std::uint64_t TextMemo::weigh(const TextTree& text) const
+std::uint64_t TextMemo::encodedSize(const TextTree& text) const
 {
-    std::uint64_t weight = 0;
-    text.read(0, text.size(), [&](std::u16string_view piece) { weight += weigh(piece); });
-    return weight;
+    std::uint64_t size = 0;
+    text.read(0, text.size(), [&](std::u16string_view piece) { size += encodedSize(piece); });
+    return size;
 }
 
 bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
@@ -62,21 +62,21 @@ bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
     std::uint64_t size = buffer_.size();
     for (const Edit& change : edits)
         size = size - change.removed.size() + change.inserted.size();
-    // Far from the capacity the length alone tells, so most edits weigh nothing.
+    // Far from the capacity the length alone tells, so most edits count no bytes.
     if (capacity_ == UINT64_MAX || size <= capacity_ / cp932::kMostBytesPerUnit)
         return true;
-    if (!weight_known_) {
-        weight_ = weigh(buffer_);
-        weight_known_ = true;
+    if (!encoded_size_known_) {
+        encoded_size_ = encodedSize(buffer_);
+        encoded_size_known_ = true;
     }
-    std::uint64_t lighter = 0, heavier = 0;
+    std::uint64_t removed_bytes = 0, inserted_bytes = 0;
     for (const Edit& change : edits) {
-        lighter += weigh(change.removed);
-        heavier += weigh(change.inserted);
+        removed_bytes += encodedSize(change.removed);
+        inserted_bytes += encodedSize(change.inserted);
     }
-    // An edit that makes a text lighter is let through even past the capacity, so that
-    // a text loaded too heavy can be cut down to a size that saves.
-    if (heavier <= lighter || weight_ - lighter + heavier <= capacity_)
+    // An edit that makes a text smaller is let through even past the capacity, so that
+    // a text loaded too large can be cut down to a size that saves.
+    if (inserted_bytes <= removed_bytes || encoded_size_ - removed_bytes + inserted_bytes <= capacity_)
         return true;
     emit editRefused();
     return false;
@@ -92,6 +92,11 @@ void TextMemo::edited()
 void TextMemo::replaceSelection(const QString& text, EditKind kind)
 {
     replaceSelection(fromOutside(text), kind);
+}
+
+void TextMemo::replaceSelectionFromOutside(const QString& text)
+{
+    replaceSelection(text, EditKind::Other);
 }
 
 void TextMemo::replaceSelection(TextTree text, EditKind kind)

@@ -228,6 +228,13 @@ std::size_t TextMemo::rowEndColumn(const RowPos& pos)
     return wrap_ ? wrappedRow(pos.line, pos.start).end : composedLength(pos.line);
 }
 
+std::pair<std::size_t, std::size_t> TextMemo::rowAround(std::size_t pos)
+{
+    const RowPos row = rowPosOf(pos);
+    return {positionOfColumn(row.line, std::uint32_t(row.start)),
+            positionOfColumn(row.line, std::uint32_t(rowEndColumn(row)))};
+}
+
 TextMemo::RowPos TextMemo::rowPosOf(std::size_t pos)
 {
     std::size_t line = buffer_.lineOf(pos);

@@ -3,6 +3,7 @@
 // around it, so its candidate list opens under the clause and reconversion finds the text.
 #include "text_memo.h"
 
+#include "codec/shown_text.h"
 #include "qstring_utf16.h"
 #include "wrap_rules.h"
 
@@ -268,7 +269,7 @@ QVariant TextMemo::inputMethodQuery(Qt::InputMethodQuery query) const
         return around.text.mid(around.offsetOf(caret_pos));
     }
     case Qt::ImCurrentSelection:
-        return to_qstring(shown_.text(selectionStart(), selectionEnd()));
+        return to_qstring(shown_.textOfUnits(selectionStart(), selectionEnd()));
     case Qt::ImMaximumTextLength:
         return QVariant();
     default:

@@ -1,5 +1,6 @@
 #include "wrapped_line.h"
 
+#include "line_wrap.h"
 #include "wrap_rules.h"
 
 #include <algorithm>

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "line_geometry.h"
+#include "line_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include <QtGlobal>
 
 namespace porlak::memo {
 

@@ -1,4 +1,4 @@
-#include "list_item_delegate.h"
+#include "browser_list.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,0 +1,120 @@
+#include "shown_text_index.h"
+
+#include "codec/cp932.h"
+#include "codec/shown_text.h"
+#include "codec/utf16.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace porlak::memo {
+namespace {
+
+// The number of characters (code points) in a UTF-16 string; a lone half counts as one.
+std::size_t characters(std::u16string_view s)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        n += !(is_low_surrogate(s[i]) && i > 0 && is_high_surrogate(s[i - 1]));
+    return n;
+}
+
+ShownTextIndex over(const std::u16string& text, std::size_t block)
+{
+    ShownTextIndex shown([&text](std::size_t pos, std::size_t length) { return text.substr(pos, length); }, block);
+    shown.reset(text.size());
+    return shown;
+}
+
+// Over texts decoded from bytes, with blocks of 4 units that end inside carriers: the
+// index gives what reading the whole text gives.
+TEST(ShownTextIndex, AgreesWithTheWholeTextAcrossBlocks)
+{
+    const char* const files[] = {"A\x80"
+                                 "B",
+                                 "\x81\r",
+                                 "\x87\x90=\x81\xE0",
+                                 "\xED\x40\xFA\x5C",
+                                 "\xEE\xF9\xFA\x54\x81\xCA",
+                                 "\xFD\xFE\xFF",
+                                 "\x82\xA0\r\n\x82\xA2"};
+    for (const char* bytes : files) {
+        const std::u16string text = cp932::decode(bytes);
+        const std::u16string shown = shown_text(text);
+        ShownTextIndex index = over(text, 4);
+        EXPECT_EQ(index.size(), characters(shown)) << bytes;
+        EXPECT_EQ(index.textOfUnits(0, text.size()), shown) << bytes;
+        EXPECT_EQ(index.textOfCharacters(0, index.size()), shown) << bytes;
+    }
+}
+
+TEST(ShownTextIndex, OffsetsBothWays)
+{
+    // A, the mark of 0x80 (3 units), ≒ of 0x8790 (3 units), an emoji (2 units), B.
+    std::u16string text = cp932::decode("A\x80\x87\x90") + u"\U0001F600B";
+    ASSERT_EQ(text.size(), 10u);
+    ShownTextIndex index = over(text, 3);
+    EXPECT_EQ(index.size(), 5u);
+    const std::size_t offset_at[] = {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 5};
+    for (std::size_t pos = 0; pos <= text.size(); ++pos)
+        EXPECT_EQ(index.shownOffset(pos), offset_at[pos]) << pos;
+    const std::size_t position_of[] = {0, 1, 4, 7, 9, 10, 10};
+    for (std::size_t offset = 0; offset <= 6; ++offset)
+        EXPECT_EQ(index.position(offset), position_of[offset]) << offset;
+    EXPECT_EQ(index.textOfCharacters(1, 4), u"\uFFFD\u2252\U0001F600");
+    // A piece that starts inside a carrier leaves its selector out.
+    EXPECT_EQ(index.textOfUnits(2, 5), u"\u2252");
+}
+
+// Texts made of carriers, their look-alikes and pairs, edited at random places (also
+// inside carriers), keep every answer equal to reading the whole text.
+TEST(ShownTextIndex, EditsKeepTheIndexRight)
+{
+    const std::u16string pieces[] = {
+        // clang-format off
+        u"a", u"\u65E5", u"\n", u"\uFFFD\uFE00", u"\uFFFD\U000E0170", u"\u2252\U000E01EF",
+        u"\uFFE2\U000E01EE", u"A\U000E01EF", u"\uFFFD", u"\U0001F600", u"\xD800", u"\xDC00",
+        u"\xDB40", u"\xDDEF", u"\uFE00",
+        // clang-format on
+    };
+    std::mt19937 random(15);
+    auto some_text = [&](int most) {
+        std::u16string s;
+        for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
+            s += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        return s;
+    };
+    for (std::size_t block : {1, 2, 5, 16}) {
+        std::u16string text = some_text(40);
+        ShownTextIndex index = over(text, block);
+        for (int step = 0; step < 200; ++step) {
+            std::size_t pos = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+            std::size_t removed =
+                std::uniform_int_distribution<std::size_t>(0, std::min<std::size_t>(6, text.size() - pos))(random);
+            std::u16string inserted = some_text(3);
+            text.replace(pos, removed, inserted);
+            index.replaced(pos, removed, inserted.size());
+
+            std::u16string shown = shown_text(text);
+            ASSERT_EQ(index.size(), characters(shown)) << "block " << block << " step " << step;
+            std::size_t offset = 0;
+            for (std::size_t p = 0; p <= text.size(); ++p) {
+                std::size_t expected = characters(shown_text(text, 0, p));
+                ASSERT_EQ(index.shownOffset(p), expected) << "block " << block << " step " << step << " pos " << p;
+                if (p < text.size() && characters(shown_text(text, 0, p + 1)) > expected) {
+                    ASSERT_EQ(index.position(offset), p) << "block " << block << " step " << step;
+                    ++offset;
+                }
+            }
+            ASSERT_EQ(index.position(offset), text.size());
+            std::size_t from = std::uniform_int_distribution<std::size_t>(0, offset)(random);
+            std::size_t to = std::uniform_int_distribution<std::size_t>(from, offset)(random);
+            ASSERT_EQ(index.textOfCharacters(from, to), shown_text(text, index.position(from), index.position(to)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace porlak::memo
