@@ -1,6 +1,6 @@
 #include "default_failure_handler.h"
 
-#include "qt_text.h"
+#include "display_text.h"
 #include "reason_text.h"
 
 #include <QCoreApplication>
@@ -37,7 +37,7 @@ void show_thrown_failure(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& thrown) {
-        show_default_failure(QString::fromLocal8Bit(thrown.what()));
+        show_default_failure(QString::fromUtf8(thrown.what()));
     } catch (...) {
         show_default_failure(QCoreApplication::translate("DefaultFailureHandler", "An unknown failure occurred."));
     }

@@ -1,7 +1,7 @@
 #include "directory_list_model.h"
 
 #include "browser_list.h"
-#include "qt_text.h"
+#include "display_text.h"
 
 namespace porlak {
 

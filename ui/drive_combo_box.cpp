@@ -2,9 +2,9 @@
 
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
+#include "display_text.h"
 #include "drive_combo_box_accessible.h"
 #include "gone_drive.h"
-#include "qt_text.h"
 
 #include <QAccessible>
 #include <QIcon>

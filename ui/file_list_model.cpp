@@ -1,6 +1,6 @@
 #include "file_list_model.h"
 
-#include "qt_text.h"
+#include "display_text.h"
 
 namespace porlak {
 

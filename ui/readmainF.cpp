@@ -4,6 +4,7 @@
 #include "control_names.h"
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
+#include "display_text.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
 #include "find_window.h"
@@ -11,7 +12,6 @@
 #include "japanese_fonts.h"
 #include "memo_text.h"
 #include "mount_watcher.h"
-#include "qt_text.h"
 #include "radio_group.h"
 #include "reason_text.h"
 #include "recovery/kept_text_journal.h"
@@ -90,6 +90,8 @@ Treadmain::Treadmain() : document_(*this), recovery_(unsaved_folder())
     Memo_main->setCapacity(kMemoCapacity);
     Memo_main->setGeometry(8, 8, 385, 433);
     Memo_main->setFont(memo_font());
+    // The form's text for the memo, shown until a file is loaded.
+    Memo_main->setMemoText(u"Memo_main");
 
     RadioGroup = new porlak::RadioGroup(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, this);

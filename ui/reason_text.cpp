@@ -91,7 +91,7 @@ std::optional<QString> worded(const std::vector<Wording>& table, const QString& 
 QString reason_text(const Failure& failure)
 {
     static const std::vector<Wording> reasons = wordings(kReasons);
-    const QString reason = QString::fromLocal8Bit(failure.reason);
+    const QString reason = QString::fromUtf8(failure.reason);
     return worded(reasons, reason, true).value_or(reason);
 }
 

@@ -59,10 +59,12 @@ TEST_P(KeyTable, GivesTextCaretAndSelection)
 
 INSTANTIATE_TEST_SUITE_P(Memo, KeyTable, testing::ValuesIn(kCases));
 
-TEST_F(MemoTest, StartsWithItsOwnName)
+// The window gives the memo its start text; the widget has none of its own.
+TEST(MemoStart, StartsEmpty)
 {
-    EXPECT_EQ(memo->memoText(), u"Memo_main");
-    EXPECT_EQ(state(), "|Memo_main");
+    TextMemo memo;
+    EXPECT_EQ(memo.memoText(), u"");
+    EXPECT_EQ(memo.caretPosition(), 0u);
 }
 
 TEST_F(MemoTest, PageKeysMoveByAScreenAndBack)

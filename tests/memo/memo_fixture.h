@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         memo = std::make_unique<TextMemo>();
+        // The text the window starts its memo with.
+        memo->setMemoText(u"Memo_main");
         memo->resize(320, 200);
         memo->show();
         QApplication::setActiveWindow(memo.get());

@@ -166,6 +166,7 @@ TEST(MemoFocus, TabAndShiftTabMoveTheFocusAndTouchNothing)
     auto* layout = new QVBoxLayout(&window);
     auto* before = new QLineEdit;
     auto* memo = new TextMemo;
+    memo->setMemoText(u"Memo_main");
     auto* after = new QLineEdit;
     layout->addWidget(before);
     layout->addWidget(memo);

@@ -1,9 +1,9 @@
 #include "window_fixture.h"
 
 #include "directory_list_box.h"
+#include "display_text.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
-#include "qt_text.h"
 #include "radio_group.h"
 #include "text_memo.h"
 

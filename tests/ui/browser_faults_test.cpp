@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 QString system_reason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromUtf8(std::strerror(error));
 }
 
 // While it lives, this thread's file-system calls are checked as user nobody's when

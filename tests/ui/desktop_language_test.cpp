@@ -1,10 +1,10 @@
 #include "window_fixture.h"
 
+#include "display_text.h"
 #include "drive_combo_box.h"
 #include "file_list_box.h"
 #include "go_to_line_dialog.h"
 #include "message_box_answerer.h"
-#include "qt_text.h"
 #include "reason_text.h"
 #include "text_memo.h"
 

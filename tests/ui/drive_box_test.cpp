@@ -1,11 +1,11 @@
 #include "window_fixture.h"
 
 #include "directory_list_box.h"
+#include "display_text.h"
 #include "drive_combo_box.h"
 #include "failure_reason.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"
-#include "qt_text.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -224,7 +224,7 @@ TEST(DefaultFailureHandler, AStepThatThrowsIsShownAndReportedAsUnfinished)
     } cases[] = {
         {[] {}, true, {}},
         {[] { throw std::runtime_error("disk on fire"); }, false, "disk on fire"},
-        {[] { throw std::bad_alloc(); }, false, QString::fromLocal8Bit(std::bad_alloc().what())},
+        {[] { throw std::bad_alloc(); }, false, QString::fromUtf8(std::bad_alloc().what())},
         {[] { throw 42; }, false, "An unknown failure occurred."},
     };
     for (const auto& c : cases) {

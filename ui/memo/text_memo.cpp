@@ -52,7 +52,6 @@ TextMemo::TextMemo(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     measureFont();
-    setMemoText(u"Memo_main");
 }
 
 TextMemo::~TextMemo() = default;

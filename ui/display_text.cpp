@@ -1,4 +1,4 @@
-#include "qt_text.h"
+#include "display_text.h"
 
 #include "codec/file_name_text.h"
 #include "qstring_utf16.h"
