@@ -113,6 +113,20 @@ std::u16string linesOfJapanese(std::size_t mb)
     return text;
 }
 
+// Lines of eight ASCII letters, `bytes` bytes in all once each break is written as CR LF.
+std::u16string linesOfAscii(std::size_t bytes)
+{
+    Random random;
+    std::u16string text;
+    text.reserve(bytes / 10 * 9);
+    for (std::size_t line = 0; line < bytes / 10; ++line) {
+        for (int i = 0; i < 8; ++i)
+            text.push_back(char16_t(u'a' + random.below(26)));
+        text.push_back(u'\n');
+    }
+    return text;
+}
+
 void writeCp932(const fs::path& path, const std::u16string& text)
 {
     std::ofstream(path, std::ios::binary) << porlak::cp932::encode(text).value();
@@ -168,6 +182,7 @@ const TestFile kFiles[] = {
          text.pop_back();
          return text;
      }},
+    {"ascii.txt", "250 MiB of ASCII in lines of 10 bytes", [] { return linesOfAscii(std::size_t(250) << 20); }},
     {"block.txt", "5,000 characters of Japanese in lines",
      [] {
          Random random;
@@ -594,6 +609,52 @@ void runPasteBlock(Editor& editor, const fs::path& file, bool ours)
     measure("one_pass_line_us", "one_pass_key_ms");
 }
 
+// Edits of a text above half the window's capacity in units, where the capacity check has
+// to weigh the text in bytes: first with no capacity set (the baseline), then with the
+// window's. The first key, a key typed over everything and its undo, and 2 MiB pasted in
+// the middle, undone and redone.
+void runCapacity(Editor& editor, const fs::path& file, bool ours)
+{
+    if (!ours)
+        return;
+    porlak::TextMemo& memo = static_cast<Ours&>(editor).memo;
+    editor.setStyle(ssBoth);
+    editor.setText(load(file));
+    editor.paint();
+    QGuiApplication::clipboard()->setText(porlak::to_qstring(linesOfAscii(std::size_t(2) << 20)));
+    auto key = [&] { editor.press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); };
+    auto undo = [&] { editor.press(Qt::Key_Z, Qt::ControlModifier); };
+    auto redo = [&] { editor.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+    for (const char* prefix : {"none_", "capacity_"}) {
+        if (std::string(prefix) == "capacity_")
+            memo.setCapacity(porlak::kMemoCapacity);
+        const auto name = [&](const char* figure) { return std::string(prefix) + figure; };
+        const std::size_t middle = editor.textSize() / 2;
+        editor.placeCaret(middle);
+        editor.paint();
+        report(name("first_key_ms"), timed(editor, key));
+        std::vector<double> over, over_undo, paste, paste_undo, paste_redo;
+        for (int i = 0; i < 5; ++i) {
+            editor.press(Qt::Key_A, Qt::ControlModifier);
+            editor.paint();
+            over.push_back(timed(editor, key));
+            over_undo.push_back(timed(editor, undo));
+        }
+        for (int i = 0; i < 5; ++i) {
+            editor.placeCaret(middle);
+            paste.push_back(timed(editor, [&] { editor.press(Qt::Key_V, Qt::ControlModifier); }));
+            paste_undo.push_back(timed(editor, undo));
+            paste_redo.push_back(timed(editor, redo));
+            undo();
+        }
+        report(name("over_key_ms"), percentile99(over));
+        report(name("over_undo_ms"), percentile99(over_undo));
+        report(name("paste_ms"), percentile99(paste));
+        report(name("paste_undo_ms"), percentile99(paste_undo));
+        report(name("paste_redo_ms"), percentile99(paste_redo));
+    }
+}
+
 struct Case {
     const char* name;
     const char* what;
@@ -633,6 +694,7 @@ const Case kCases[] = {
      [](Editor& e, const fs::path& f, bool ours) { runTypeOver(e, f, ours ? 5 : 2); }},
     {"recovery", "typing in the 100 MB file with its recovery copy", "big.txt", runRecovery},
     {"paste_block", "one block of 5,000 characters pasted 30,000 times", "block.txt", runPasteBlock},
+    {"capacity", "250 MiB of short ASCII lines with the window's capacity", "ascii.txt", runCapacity},
 };
 
 int child(const std::string& name, const std::string& editor_name, const fs::path& file, int argc, char** argv)
@@ -865,6 +927,19 @@ int main(int argc, char** argv)
               ratio(value(ours, "key_ms"), value(ours, "one_pass_key_ms")), "pasted/one <= 2");
         print("  the 30,000 pastes, s", figure(ours, "pastes_s", "%.2f", limit), "", "", "");
     }
+    if (results.count("capacity")) {
+        const Result& ours = results["capacity"].first;
+        std::printf("\n");
+        print("250 MiB of short ASCII lines, p99 ms", "no capacity", "capacity", "capacity/none", "goal");
+        for (auto [name, what] :
+             {std::pair{"first_key_ms", "  the first key"}, std::pair{"over_key_ms", "  select all, then a key"},
+              std::pair{"over_undo_ms", "  its undo"}, std::pair{"paste_ms", "  2 MiB pasted in the middle"},
+              std::pair{"paste_undo_ms", "  its undo"}, std::pair{"paste_redo_ms", "  its redo"}}) {
+            const std::string none = std::string("none_") + name, capacity = std::string("capacity_") + name;
+            print(what, figure(ours, none, "%.2f", limit), figure(ours, capacity, "%.2f", limit),
+                  ratio(value(ours, capacity), value(ours, none)), "capacity <= 16");
+        }
+    }
     for (auto [name, what] :
          {std::pair{"long_nowrap", "1 MB lines, no wrap"}, std::pair{"long_wrap", "1 MB lines, wrap"}}) {
         if (!results.count(name))
@@ -888,7 +963,8 @@ int main(int argc, char** argv)
                 "key", "Enter", "undo", "redo", "move", "select", "scroll", "go to");
     for (const Case& c : kCases) {
         if (!results.count(c.name) || std::string(c.name) == "big" || std::string(c.name) == "recovery" ||
-            std::string(c.name) == "paste_block" || std::string(c.name).rfind("long_", 0) == 0)
+            std::string(c.name) == "paste_block" || std::string(c.name) == "capacity" ||
+            std::string(c.name).rfind("long_", 0) == 0)
             continue;
         auto& [ours, plain] = results[c.name];
         for (auto [result, label] : {std::pair{&ours, "ours"}, std::pair{&plain, "plain"}}) {

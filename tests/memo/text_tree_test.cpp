@@ -1,5 +1,7 @@
 #include "text_tree.h"
 
+#include "codec/encoded_size.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +27,7 @@ void expectMatches(const TextTree& tree, const std::u16string& model)
 {
     ASSERT_EQ(tree.size(), model.size());
     ASSERT_EQ(tree.text(), model);
+    ASSERT_EQ(tree.encodedSize(), porlak::cp932::encoded_size_bound(model));
     std::vector<std::size_t> starts = lineStartsOf(model);
     ASSERT_EQ(tree.lineCount(), starts.size());
     for (std::size_t line = 0; line < starts.size(); ++line) {
@@ -161,6 +164,7 @@ TEST(TextTree, RandomEditsMatchAPlainString)
                 model.erase(pos, length);
             }
             ASSERT_EQ(part.text(), text);
+            ASSERT_EQ(part.encodedSize(), porlak::cp932::encoded_size_bound(text)) << "round " << round;
             std::size_t to = random() % (model.size() + 1);
             tree.insert(to, part);
             model.insert(to, text);
@@ -383,6 +387,53 @@ TEST(TextTree, CopiesOfCopiesMatchPlainStrings)
             if (HasFatalFailure())
                 FAIL() << "step " << step;
         }
+    }
+}
+
+// A new tree counts its bytes eight units at a time: every unit at the edge of a weight,
+// alone and in a mix, weighs what the codec counts.
+TEST(TextTree, ANewTextWeighsWhatTheCodecCounts)
+{
+    const std::u16string edges{0x0000, 0x007F, 0x0080, u'\n',  u'\r',  0x00A5, 0xD7FF, 0xD800, 0xDBFF,
+                               0xDC00, 0xDFFF, 0xE000, 0xFDFF, 0xFE00, 0xFE0F, 0xFE10, 0xFF60, 0xFF61,
+                               0xFF9F, 0xFFA0, 0xFFFC, 0xFFFD, 0xFFFE, 0xFFFF, 0x3042};
+    for (char16_t unit : edges) {
+        const std::u16string text(19, unit);
+        EXPECT_EQ(TextTree(text).encodedSize(), porlak::cp932::encoded_size_bound(text)) << int(unit);
+    }
+    std::mt19937 random(3);
+    std::u16string mix;
+    for (int i = 0; i < 100000; ++i)
+        mix.push_back(edges[random() % edges.size()]);
+    EXPECT_EQ(TextTree(mix).encodedSize(), porlak::cp932::encoded_size_bound(mix));
+}
+
+// Units of every weight: a surrogate pair (none), ASCII and half-width katakana (one), a
+// line break and kana (two).
+TEST(TextTree, ABuiltTextWeighsWhatItsPartsWeigh)
+{
+    std::mt19937 random(5);
+    const std::u16string units = u"a\uFF71\n\u3042\U0001F600";
+    std::u16string source;
+    while (source.size() < 200000)
+        source.append(units.substr(random() % 4, 1 + random() % 3));
+    const TextTree tree{source};
+    for (int round = 0; round < 20; ++round) {
+        TextTree::Builder builder(tree);
+        std::u16string model;
+        for (int step = 0; step < 12; ++step) {
+            const std::size_t from = random() % source.size();
+            const std::size_t to = std::min(source.size(), from + editLength(random));
+            if (random() % 3 == 0) {
+                builder.append(std::u16string_view(source).substr(from, to - from));
+            } else {
+                builder.append(tree, from, to);
+            }
+            model.append(source, from, to - from);
+        }
+        const TextTree built = builder.finish();
+        ASSERT_EQ(built.text(), model) << "round " << round;
+        ASSERT_EQ(built.encodedSize(), porlak::cp932::encoded_size_bound(model)) << "round " << round;
     }
 }
 

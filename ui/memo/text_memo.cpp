@@ -90,7 +90,6 @@ void TextMemo::setMemoText(std::u16string text)
         model_.select(old_anchor, old_caret);
         throw;
     }
-    encoded_size_known_ = false;
     ++revision_;
     model_.reset();
     if (told)

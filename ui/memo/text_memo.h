@@ -254,9 +254,6 @@ private:
     void applied(const Edit& change, std::size_t line) override;
     // False, and nothing changed, when the edits would take the text past its capacity.
     bool fitsCapacity(const std::vector<Edit>& edits);
-    // The bytes the text takes in its file (cp932::encoded_size_bound).
-    static std::uint64_t encodedSize(std::u16string_view text);
-    std::uint64_t encodedSize(const porlak::memo::TextTree& text) const;
     // After the user changed the text: the caret in view, and everyone told.
     void edited();
     // Text from outside the memo, its line breaks made U+000A.
@@ -320,10 +317,6 @@ private:
     ShownChange shown_change_;
     std::uint64_t capacity_ = UINT64_MAX;
     std::uint64_t revision_ = 0;
-    // The text's encoded size, counted when an edit first comes near the capacity and
-    // kept up to date from then on until the next setMemoText.
-    std::uint64_t encoded_size_ = 0;
-    bool encoded_size_known_ = false;
     TScrollStyle style_ = ssNone;
     bool wrap_ = true;
 

@@ -37,24 +37,10 @@ void TextMemo::aboutToApply(const Edit& change)
 void TextMemo::applied(const Edit& change, std::size_t line)
 {
     ++revision_;
-    if (encoded_size_known_)
-        encoded_size_ = encoded_size_ - encodedSize(change.removed) + encodedSize(change.inserted);
     shown_.replaced(change.pos, change.removed.size(), change.inserted.size());
     afterTextChange(change, line);
     tellChange(shown_change_, change);
     emit textChanged(change, buffer_);
-}
-
-std::uint64_t TextMemo::encodedSize(std::u16string_view text)
-{
-    return cp932::encoded_size_bound(text);
-}
-
-std::uint64_t TextMemo::encodedSize(const TextTree& text) const
-{
-    std::uint64_t size = 0;
-    text.read(0, text.size(), [&](std::u16string_view piece) { size += encodedSize(piece); });
-    return size;
 }
 
 bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
@@ -65,18 +51,15 @@ bool TextMemo::fitsCapacity(const std::vector<Edit>& edits)
     // Far from the capacity the length alone tells, so most edits count no bytes.
     if (capacity_ == UINT64_MAX || size <= capacity_ / cp932::kMostBytesPerUnit)
         return true;
-    if (!encoded_size_known_) {
-        encoded_size_ = encodedSize(buffer_);
-        encoded_size_known_ = true;
-    }
+    // Every tree keeps its bytes, so weighing the edits walks no text.
     std::uint64_t removed_bytes = 0, inserted_bytes = 0;
     for (const Edit& change : edits) {
-        removed_bytes += encodedSize(change.removed);
-        inserted_bytes += encodedSize(change.inserted);
+        removed_bytes += change.removed.encodedSize();
+        inserted_bytes += change.inserted.encodedSize();
     }
     // An edit that makes a text smaller is let through even past the capacity, so that
     // a text loaded too large can be cut down to a size that saves.
-    if (inserted_bytes <= removed_bytes || encoded_size_ - removed_bytes + inserted_bytes <= capacity_)
+    if (inserted_bytes <= removed_bytes || buffer_.encodedSize() - removed_bytes + inserted_bytes <= capacity_)
         return true;
     emit editRefused();
     return false;

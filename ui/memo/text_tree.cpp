@@ -1,5 +1,7 @@
 #include "text_tree.h"
 
+#include "codec/cp932.h"
+#include "codec/encoded_size.h"
 #include "codec/utf16.h"
 
 #include <algorithm>
@@ -18,8 +20,9 @@
 namespace porlak::memo {
 
 // A run of text: a view into text held by `holder`, which other pieces may share, the
-// offsets of its line breaks (a piece is at most 64 K units, so two bytes each) and,
-// while rows are tracked, the rows of the line each break ends.
+// offsets of its line breaks (a piece is at most 64 K units, so two bytes each), the bytes
+// its text takes in a file and, while rows are tracked, the rows of the line each break
+// ends.
 struct TextTree::Piece {
     std::shared_ptr<const void> holder;
     // The string in holder when this piece made it for itself, so it may write to it.
@@ -27,6 +30,8 @@ struct TextTree::Piece {
     const char16_t* begin = nullptr;
     std::uint32_t length = 0;
     std::vector<std::uint16_t> breaks;
+    // cp932::encoded_size_bound of the text, kept as the text changes.
+    std::uint64_t bytes = 0;
     std::vector<std::int32_t> rows;
     std::int64_t rows_sum = 0;
     std::uint32_t epoch = 0;
@@ -42,6 +47,7 @@ struct TextTree::Node {
     std::uint32_t priority = 0;
     std::uint64_t units = 0;
     std::uint64_t breaks = 0;
+    std::uint64_t bytes = 0;
     std::int64_t rows = 0;
 };
 
@@ -83,15 +89,30 @@ std::uint64_t breaksOf(const NodePtr& n)
 {
     return n ? n->breaks : 0;
 }
+std::uint64_t bytesOf(const NodePtr& n)
+{
+    return n ? n->bytes : 0;
+}
 std::int64_t rowsOf(const NodePtr& n)
 {
     return n ? n->rows : 0;
+}
+
+// The bound is a sum over units, so a part of a piece is counted from whichever side is
+// shorter: the part itself, or the rest of the piece.
+std::uint64_t bytesOfPart(const Piece& piece, std::uint32_t from, std::uint32_t to)
+{
+    const std::u16string_view text = piece.view();
+    if (to - from <= piece.length / 2)
+        return cp932::encoded_size_bound(text.substr(from, to - from));
+    return piece.bytes - cp932::encoded_size_bound(text.substr(0, from)) - cp932::encoded_size_bound(text.substr(to));
 }
 
 void update(Node& n)
 {
     n.units = unitsOf(n.left) + n.piece->length + unitsOf(n.right);
     n.breaks = breaksOf(n.left) + n.piece->breaks.size() + breaksOf(n.right);
+    n.bytes = bytesOf(n.left) + n.piece->bytes + bytesOf(n.right);
     n.rows = rowsOf(n.left) + n.piece->rowCount() + rowsOf(n.right);
 }
 
@@ -128,7 +149,19 @@ std::size_t cutNear(const char16_t* text, std::size_t size, std::size_t at)
     return at;
 }
 
-// Finds the piece's breaks; true when it holds a CR as well.
+#ifdef __SSE2__
+// Lanes of `units` within [low, high], as all ones.
+__m128i inRange(__m128i units, char16_t low, char16_t high)
+{
+    // Unsigned through signed: the bias turns 0 into the least signed value.
+    const __m128i bias = _mm_set1_epi16(std::int16_t(0x8000));
+    const __m128i offset = _mm_xor_si128(_mm_sub_epi16(units, _mm_set1_epi16(std::int16_t(low))), bias);
+    return _mm_cmplt_epi16(offset, _mm_set1_epi16(std::int16_t((high - low + 1) ^ 0x8000)));
+}
+#endif
+
+// Finds the piece's breaks and counts its bytes (cp932::encoded_size_bound) in the same
+// pass, while its units are at hand; true when it holds a CR as well.
 bool findBreaks(Piece& piece)
 {
     static thread_local std::vector<std::uint16_t> found;
@@ -137,13 +170,27 @@ bool findBreaks(Piece& piece)
     std::uint32_t i = 0;
     bool cr = false;
 #ifdef __SSE2__
-    // Eight units at a time.
+    // Eight units at a time. Each lane counts its units of one byte and of none as -1s; a
+    // piece of 64 K units leaves at most 8 K in a lane.
     const __m128i breaks = _mm_set1_epi16(u'\n'), returns = _mm_set1_epi16(u'\r');
-    __m128i seen_cr = _mm_setzero_si128();
+    const __m128i mark = _mm_set1_epi16(std::int16_t(cp932::kMarkCharacter));
+    const __m128i not_ascii = _mm_set1_epi16(std::int16_t(0xFF80)), bias = _mm_set1_epi16(std::int16_t(0x8000));
+    const __m128i below_surrogates = _mm_set1_epi16(std::int16_t(0xD7FF ^ 0x8000));
+    __m128i seen_cr = _mm_setzero_si128(), ones = _mm_setzero_si128(), nones = _mm_setzero_si128();
     for (; i + 8 <= piece.length; i += 8) {
         __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        seen_cr = _mm_or_si128(seen_cr, _mm_cmpeq_epi16(units, returns));
-        auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, breaks)));
+        const __m128i is_return = _mm_cmpeq_epi16(units, returns), is_break = _mm_cmpeq_epi16(units, breaks);
+        seen_cr = _mm_or_si128(seen_cr, is_return);
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, not_ascii), _mm_setzero_si128());
+        ones = _mm_add_epi16(ones, _mm_andnot_si128(_mm_or_si128(is_return, is_break), ascii));
+        // The other units of one byte or none lie at U+D800 and above, which most text
+        // never reaches.
+        if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_xor_si128(units, bias), below_surrogates)) != 0) {
+            ones = _mm_add_epi16(ones, _mm_or_si128(inRange(units, 0xFF61, 0xFF9F), _mm_cmpeq_epi16(units, mark)));
+            nones = _mm_add_epi16(nones, _mm_or_si128(inRange(units, cp932::kSelector1, cp932::kSelector16),
+                                                      inRange(units, 0xD800, 0xDFFF)));
+        }
+        auto mask = unsigned(_mm_movemask_epi8(is_break));
         while (mask != 0) {
             found.push_back(std::uint16_t(i + unsigned(__builtin_ctz(mask)) / 2));
             mask &= mask - 1;
@@ -151,7 +198,15 @@ bool findBreaks(Piece& piece)
         }
     }
     cr = _mm_movemask_epi8(seen_cr) != 0;
+    // Two bytes a unit, less the lanes' counts (negative, summed in 32 bits).
+    const __m128i sums = _mm_madd_epi16(_mm_add_epi16(ones, _mm_add_epi16(nones, nones)), _mm_set1_epi16(1));
+    alignas(16) std::int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    piece.bytes = std::uint64_t(2 * std::int64_t(i) + lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+#else
+    piece.bytes = 0;
 #endif
+    piece.bytes += cp932::encoded_size_bound(piece.view().substr(i));
     for (; i < piece.length; ++i) {
         if (text[i] == u'\n')
             found.push_back(std::uint16_t(i));
@@ -212,6 +267,8 @@ std::pair<PiecePtr, PiecePtr> cutPiece(const Piece& piece, std::uint32_t at)
     second->begin = piece.begin + at;
     second->length = piece.length - at;
     first->epoch = second->epoch = piece.epoch;
+    first->bytes = bytesOfPart(piece, 0, at);
+    second->bytes = piece.bytes - first->bytes;
     auto split = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), at);
     std::size_t k = std::size_t(split - piece.breaks.begin());
     first->breaks.assign(piece.breaks.begin(), split);
@@ -504,6 +561,11 @@ std::size_t TextTree::size() const
     return std::size_t(unitsOf(root_));
 }
 
+std::uint64_t TextTree::encodedSize() const
+{
+    return bytesOf(root_);
+}
+
 std::u16string TextTree::text() const
 {
     std::u16string out;
@@ -715,6 +777,7 @@ void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
             Piece& piece = mutPiece(n);
             std::u16string& own = ownText(piece, text.size() + kSmallEdit);
             own.insert(k, text);
+            piece.bytes += cp932::encoded_size_bound(text);
             piece.begin = own.data();
             piece.length += std::uint32_t(text.size());
             auto first_after = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), k);
@@ -808,6 +871,7 @@ void TextTree::remove(std::size_t pos, std::size_t length)
             }
             Piece& piece = mutPiece(n);
             std::u16string& own = ownText(piece, 0);
+            piece.bytes -= cp932::encoded_size_bound(std::u16string_view(own).substr(k, length));
             own.erase(k, length);
             piece.begin = own.data();
             piece.length -= std::uint32_t(length);
@@ -892,6 +956,7 @@ void TextTree::Builder::append(const TextTree& tree, std::size_t from, std::size
         part->holder = piece.holder;
         part->begin = piece.begin + a;
         part->length = b - a;
+        part->bytes = bytesOfPart(piece, a, b);
         auto first = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), a);
         auto last = std::lower_bound(first, piece.breaks.end(), b);
         part->breaks.reserve(std::size_t(last - first));

@@ -11,10 +11,10 @@
 namespace porlak::memo {
 
 // The memo's text: UTF-16 code units with U+000A between lines, in a balanced tree of
-// pieces (a treap ordered by position). Every node carries the code units, line breaks and
-// screen rows of its subtree, so an insert, a removal, finding a line, the line of a
-// position and the line of a row each take O(log n) steps, however long the text or its
-// lines.
+// pieces (a treap ordered by position). Every node carries the code units, line breaks,
+// encoded bytes and screen rows of its subtree, so an insert, a removal, finding a line,
+// the line of a position and the line of a row each take O(log n) steps, however long the
+// text or its lines, and the bytes of any text or copy are known at once.
 //
 // Trees share their nodes and pieces: a copy of any range takes O(log n) steps and copies
 // no text; a piece is copied only when one of its sharers writes to it (at most one
@@ -41,6 +41,8 @@ public:
 
     std::size_t size() const;
     bool empty() const { return size() == 0; }
+    // The bytes the text takes in its file, cp932::encoded_size_bound of it; O(1).
+    std::uint64_t encodedSize() const;
     std::u16string text() const;
     char16_t at(std::size_t pos) const;
     std::u16string slice(std::size_t pos, std::size_t length) const;
