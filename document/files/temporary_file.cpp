@@ -63,15 +63,6 @@ TemporaryFile::~TemporaryFile()
         ::unlinkat(folder_.get(), name_.c_str(), 0);
 }
 
-int TemporaryFile::create(const std::filesystem::path& folder)
-{
-    // O_PATH: a folder the user may write but not list still takes the file.
-    FileDescriptor opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.valid())
-        return errno;
-    return create(opened.get());
-}
-
 int TemporaryFile::create(int folder)
 {
     folder_ = FileDescriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0));

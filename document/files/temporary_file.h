@@ -2,7 +2,6 @@
 
 #include "files/file_descriptor.h"
 
-#include <filesystem>
 #include <string>
 
 namespace porlak {
@@ -20,10 +19,9 @@ public:
     TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile();
 
-    // In the open folder (an O_PATH descriptor will do), or in the folder at a path.
-    // 0 on success, else the errno of the failure.
+    // In the open folder; an O_PATH descriptor will do, so a folder the user may write
+    // but not list still takes the file. 0 on success, else the errno of the failure.
     int create(int folder);
-    int create(const std::filesystem::path& folder);
     int fd() const { return fd_.get(); }
     int folder() const { return folder_.get(); }
     // Renames the file over the folder's entry name and closes it. 0 on success, else
