@@ -76,14 +76,15 @@ INSTANTIATE_TEST_SUITE_P(Memo, Wrapping, testing::ValuesIn(kWraps));
 namespace {
 
 // Japanese, Latin words, spaces, marks with selectors and surrogate pairs, mixed.
-std::u16string randomText(std::mt19937& random, std::size_t length)
+// With `tabs`, now and then a tab as well.
+std::u16string randomText(std::mt19937& random, std::size_t length, bool tabs = false)
 {
-    static const std::u16string kPieces[] = {u"\u3042",    u"\u65E5", u"ab",     u"word",         u" ",
-                                             u"   ",       u"\u3002", u"\u300C", u"\uFFFD\uFE00", u"\uFFFD\U000E0100",
-                                             u"\U0001F600"};
+    static const std::u16string kPieces[] = {u"\u3042",     u"\u65E5", u"ab",     u"word",         u" ",
+                                             u"   ",        u"\u3002", u"\u300C", u"\uFFFD\uFE00", u"\uFFFD\U000E0100",
+                                             u"\U0001F600", u"\t"};
     std::u16string text;
     while (text.size() < length)
-        text += kPieces[random() % std::size(kPieces)];
+        text += kPieces[random() % (std::size(kPieces) - (tabs ? 0 : 1))];
     return text;
 }
 
@@ -122,6 +123,7 @@ void expectSegmentsFit(const porlak::memo::LineSegments& segments, std::u16strin
         ASSERT_NEAR(segments.xs[k], advances.advanceOver(line.substr(0, segments.starts[k]), 0), 0.01);
     }
     ASSERT_NEAR(segments.width, advances.advanceOver(line, 0), 0.01);
+    ASSERT_EQ(line.find(u'\t', segments.tabs_end), std::u16string_view::npos);
 }
 
 }  // namespace
@@ -132,47 +134,50 @@ TEST_F(MemoTest, SplicedSegmentsStartWhereTheirTextDoes)
     using porlak::memo::LineText;
     std::mt19937 random(5);
     AdvanceTable advances(memo->font(), memo->viewport());
-    std::u16string line = randomText(random, 5000);
-    porlak::memo::TextTree text{line};
-    LineSegments segments = porlak::memo::segmentLine({&text, 0, line.size()}, 256, advances);
-    for (int round = 0; round < 300; ++round) {
-        std::size_t from = random() % line.size();
-        while (from < line.size() && !porlak::memo::isClusterStart(line, from))
-            ++from;
-        std::size_t removed = random() % 4 == 0 ? std::min<std::size_t>(line.size() - from, random() % 600) : 0;
-        std::size_t length = removed > 0 ? removed : random() % 4;
-        while (from + removed < line.size() && !porlak::memo::isClusterStart(line, from + removed))
-            ++removed;
-        std::u16string inserted = randomText(random, length);
-        line.replace(from, removed, inserted);
-        text.remove(from, removed);
-        text.insert(from, inserted);
-        LineSegments before = segments;
-        LineSegments source = before;
-        segments = *porlak::memo::spliceSegments(&source, from, &source, from + removed, from + inserted.size(),
-                                                 random() % 2 == 0, {&text, 0, line.size()}, 256, advances);
-        expectSegmentsFit(segments, line, advances);
-        // Segments clear of the edit are taken over as they were.
-        for (std::size_t k = 0; k + 1 < before.starts.size() && before.starts[k + 1] < from; ++k) {
-            ASSERT_EQ(segments.starts[k], before.starts[k]);
-            ASSERT_EQ(segments.xs[k], before.xs[k]);
+    // Tabs go to stops, so segments after one shift only once the pen lines up again.
+    for (bool tabs : {false, true}) {
+        std::u16string line = randomText(random, 5000, tabs);
+        porlak::memo::TextTree text{line};
+        LineSegments segments = porlak::memo::segmentLine({&text, 0, line.size()}, 256, advances);
+        for (int round = 0; round < 300; ++round) {
+            std::size_t from = random() % line.size();
+            while (from < line.size() && !porlak::memo::isClusterStart(line, from))
+                ++from;
+            std::size_t removed = random() % 4 == 0 ? std::min<std::size_t>(line.size() - from, random() % 600) : 0;
+            std::size_t length = removed > 0 ? removed : random() % 4;
+            while (from + removed < line.size() && !porlak::memo::isClusterStart(line, from + removed))
+                ++removed;
+            std::u16string inserted = randomText(random, length, tabs);
+            line.replace(from, removed, inserted);
+            text.remove(from, removed);
+            text.insert(from, inserted);
+            LineSegments before = segments;
+            LineSegments source = before;
+            segments = *porlak::memo::spliceSegments(&source, from, &source, from + removed, from + inserted.size(),
+                                                     random() % 2 == 0, {&text, 0, line.size()}, 256, advances);
+            expectSegmentsFit(segments, line, advances);
+            // Segments clear of the edit are taken over as they were.
+            for (std::size_t k = 0; k + 1 < before.starts.size() && before.starts[k + 1] < from; ++k) {
+                ASSERT_EQ(segments.starts[k], before.starts[k]);
+                ASSERT_EQ(segments.xs[k], before.xs[k]);
+            }
         }
-    }
 
-    // A break splits the line in two, and taking it out joins them again.
-    std::size_t at = 2600;
-    while (!porlak::memo::isClusterStart(line, at))
-        ++at;
-    text.insert(at, u"\n");
-    LineText head{&text, 0, at}, tail{&text, at + 1, line.size() - at};
-    LineSegments first = *porlak::memo::spliceSegments(&segments, at, nullptr, 0, 0, false, head, 256, advances);
-    LineSegments second = *porlak::memo::spliceSegments(nullptr, 0, &segments, at, 0, true, tail, 256, advances);
-    expectSegmentsFit(first, std::u16string_view(line).substr(0, at), advances);
-    expectSegmentsFit(second, std::u16string_view(line).substr(at), advances);
-    text.remove(at, 1);
-    LineSegments joined =
-        *porlak::memo::spliceSegments(&first, at, &second, 0, at, true, {&text, 0, line.size()}, 256, advances);
-    expectSegmentsFit(joined, line, advances);
+        // A break splits the line in two, and taking it out joins them again.
+        std::size_t at = 2600;
+        while (!porlak::memo::isClusterStart(line, at))
+            ++at;
+        text.insert(at, u"\n");
+        LineText head{&text, 0, at}, tail{&text, at + 1, line.size() - at};
+        LineSegments first = *porlak::memo::spliceSegments(&segments, at, nullptr, 0, 0, false, head, 256, advances);
+        LineSegments second = *porlak::memo::spliceSegments(nullptr, 0, &segments, at, 0, true, tail, 256, advances);
+        expectSegmentsFit(first, std::u16string_view(line).substr(0, at), advances);
+        expectSegmentsFit(second, std::u16string_view(line).substr(at), advances);
+        text.remove(at, 1);
+        LineSegments joined =
+            *porlak::memo::spliceSegments(&first, at, &second, 0, at, true, {&text, 0, line.size()}, 256, advances);
+        expectSegmentsFit(joined, line, advances);
+    }
 }
 
 namespace {

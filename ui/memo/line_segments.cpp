@@ -33,9 +33,9 @@ private:
 };
 
 // Segments of [at, to) of the line from pen position x, appended; the pen position after
-// them, or nothing when the text holds a tab.
-std::optional<qreal> appendSegments(LineSegments& segments, LineReader& reader, std::size_t at, std::size_t to, qreal x,
-                                    std::size_t length, AdvanceTable& advances, bool stop_at_tab)
+// them.
+qreal appendSegments(LineSegments& segments, LineReader& reader, std::size_t at, std::size_t to, qreal x,
+                     std::size_t length, AdvanceTable& advances)
 {
     while (at < to) {
         segments.starts.push_back(std::uint32_t(at));
@@ -47,11 +47,8 @@ std::optional<qreal> appendSegments(LineSegments& segments, LineReader& reader, 
         while (end < to && !isClusterStart(text, end - at))
             ++end;
         std::u16string_view piece = text.substr(0, end - at);
-        if (piece.find(u'\t') != std::u16string_view::npos) {
-            if (stop_at_tab)
-                return std::nullopt;
-            segments.tabs = true;
-        }
+        if (std::size_t tab = piece.rfind(u'\t'); tab != std::u16string_view::npos)
+            segments.tabs_end = at + tab + 1;
         x = advances.advanceOver(piece, x);
         at = end;
     }
@@ -70,7 +67,7 @@ LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable&
         segments.xs.push_back(0);
         return segments;
     }
-    segments.width = *appendSegments(segments, reader, 0, line.length, 0, length, advances, false);
+    segments.width = appendSegments(segments, reader, 0, line.length, 0, length, advances);
     return segments;
 }
 
@@ -80,7 +77,7 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
 {
     if (!head && !tail)
         return std::nullopt;
-    if ((head && head->tabs) || (tail && tail->tabs) || now.length == 0)
+    if (now.length == 0)
         return segmentLine(now, length, advances);
     // Segments that end before a, and start after e, hold none of the edit nor anything
     // next to it, so a cluster that the edit joins or parts is never cut between two.
@@ -100,12 +97,23 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
                            tail->starts.begin())
              : 0;
     bool keeps_tail = tail && first_kept < tail->starts.size();
-    std::size_t gap_end = keeps_tail ? tail->starts[first_kept] - e + b : now.length;
+    auto moved = std::int64_t(b) - std::int64_t(e);
+    auto now_start = [&](std::size_t k) {
+        return k < tail->starts.size() ? std::size_t(std::int64_t(tail->starts[k]) + moved) : now.length;
+    };
+    std::size_t gap_end = keeps_tail ? now_start(first_kept) : now.length;
     LineSegments gap;
     LineReader reader(now);
-    std::optional<qreal> end_x = appendSegments(gap, reader, gap_start, gap_end, x, length, advances, true);
-    if (!end_x)
-        return segmentLine(now, length, advances);
+    qreal end_x = appendSegments(gap, reader, gap_start, gap_end, x, length, advances);
+    // Kept segments with a tab ahead of them shift only once the pen is back where it was.
+    while (keeps_tail && end_x != tail->xs[first_kept] && tail->tabs_end > tail->starts[first_kept]) {
+        std::size_t next_end = now_start(first_kept + 1);
+        end_x = appendSegments(gap, reader, gap_end, next_end, end_x, length, advances);
+        gap_end = next_end;
+        keeps_tail = ++first_kept < tail->starts.size();
+    }
+    // No tab in the kept head lies past its end, nor past the head's last one.
+    std::size_t tabs_end = std::max(gap.tabs_end, head ? std::min(head->tabs_end, gap_start) : 0);
 
     // The storage of the source that keeps the most is reused where it may be, so that an
     // edit in a huge line moves its segments once rather than copying them.
@@ -121,8 +129,9 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
         }
     };
     if (keeps_tail) {
-        qreal shift = *end_x - tail->xs[first_kept];
-        auto moved = std::int64_t(b) - std::int64_t(e);
+        qreal shift = end_x - tail->xs[first_kept];
+        if (tail->tabs_end > tail->starts[first_kept])
+            tabs_end = std::size_t(std::int64_t(tail->tabs_end) + moved);
         qreal width = tail->width + shift;
         std::size_t tail_count = tail->starts.size() - first_kept;
         if (take)
@@ -154,10 +163,10 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
         out.xs.resize(kept_head);
         out.starts.insert(out.starts.end(), gap.starts.begin(), gap.starts.end());
         out.xs.insert(out.xs.end(), gap.xs.begin(), gap.xs.end());
-        out.width = *end_x;
+        out.width = end_x;
     }
     out.length = now.length;
-    out.tabs = false;
+    out.tabs_end = tabs_end;
     return out;
 }
 

@@ -20,14 +20,18 @@ struct LineSegments {
     std::vector<qreal> xs;
     qreal width = 0;
     std::size_t length = 0;  // of the line
-    bool tabs = false;       // tabs depend on the pen position, so later segments can't just shift
+    // Columns from here on hold no tab. A tab goes to a stop that depends on the pen
+    // position, so segments before it can't just shift with an edit before them.
+    std::size_t tabs_end = 0;
 };
 LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable& advances);
 
 // The segments of a line after an edit, made from those of the lines it came from: the
 // line's columns [0, a) are `head`'s, and its columns from b on are `tail`'s from e on
 // (head and tail may be one line edited in place, or missing). Segments clear of the edit
-// are kept, later ones shifted; only the text between them is measured again. With
+// are kept, later ones shifted; only the text between them is measured again, and with
+// tabs after the edit on to the first segment that starts where it did (a tab reached the
+// stop it reached before, and from there on every position holds). With
 // `take`, the sources' storage may be taken over, leaving them empty. Nothing when neither
 // is known.
 std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, LineSegments* tail, std::size_t e,

@@ -2,6 +2,7 @@
 
 #include "advance_table.h"
 #include "text_memo_accessible.h"
+#include "wrap_rules.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace porlak {
 
@@ -31,6 +33,46 @@ void drawCaret(QPainter& painter, const QTextLayout& layout, QPointF at, int col
     const QTextLine line = layout.lineAt(0);
     painter.fillRect(QRectF(at.x() + line.cursorToX(column), at.y() + line.y(), width, line.ascent() + line.descent()),
                      ink);
+}
+
+// Where to stop drawing a wrapped row that reaches past to_x: only the spaces that hang at
+// its end do, and a row of a million of them costs no more than the part in view.
+std::uint32_t drawnEnd(const porlak::memo::LineText& line, std::uint32_t start, std::uint32_t end, qreal to_x,
+                       porlak::memo::AdvanceTable& advances)
+{
+    constexpr std::uint32_t kStep = 64;
+    qreal x = 0;
+    for (std::uint32_t at = start; at < end; at += kStep) {
+        std::uint32_t to = std::min(end, at + kStep);
+        // A little more than the step, to see where the cluster at its end ends.
+        std::u16string text = line.slice(at, std::min(end, to + kStep));
+        x = advances.advanceOver(std::u16string_view(text).substr(0, to - at), x);
+        if (x > to_x) {
+            std::uint32_t cut = to - at;
+            while (cut < text.size() && !porlak::memo::isClusterStart(text, cut))
+                ++cut;
+            return at + cut;
+        }
+    }
+    return end;
+}
+
+// A run shaped for this paint alone: a part of a row, which the cache keeps whole.
+std::shared_ptr<QTextLayout> shapedPart(const QString& text, const QFont& font, QPaintDevice* device, qreal tab_stop)
+{
+    auto layout = std::make_shared<QTextLayout>(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(tab_stop);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(std::numeric_limits<int>::max() / 4);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
 }
 
 }  // namespace
@@ -214,12 +256,22 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
         drop_pos_ >= line_start && drop_pos_ <= line_end ? composedColumn(row.line, drop_pos_) : UINT32_MAX;
     std::vector<Run> runs = runsOf(row, paint.view_from, paint.view_to);
     const bool caret_row_here = row.line == paint.caret_row.line && row.start == paint.caret_row.start;
-    for (const Run& run : runs) {
+    std::uint32_t drawn_to = runs.empty() ? 0 : runs.back().end;
+    for (const Run& whole : runs) {
         // A line shaped whole that lies far left of the view is not drawn at all: its
         // place would be beyond what the painter's coordinates hold.
-        if (!segments(run.line) && paint.left + run.x < -kFarLeft)
+        if (!segments(whole.line) && paint.left + whole.x < -kFarLeft)
             continue;
-        std::shared_ptr<QTextLayout> layout = layoutOf(run);
+        Run run = whole;
+        std::shared_ptr<QTextLayout> layout;
+        if (wrap_ && run.end - run.start > porlak::memo::LineCache::kWholeLine)
+            run.end = drawnEnd(lineText(run.line), run.start, run.end, paint.view_to, *advances_);
+        if (run.end < whole.end) {
+            layout = shapedPart(composedText(run.line, run.start, run.end), font(), viewport(), advances_->tabStop());
+            drawn_to = run.end;
+        } else {
+            layout = layoutOf(run);
+        }
         QList<QTextLayout::FormatRange> ranges = compositionFormats(row.line, run);
         std::uint32_t from = std::max(sel_start_column, run.start);
         std::uint32_t to = std::min(sel_end_column, run.end);
@@ -228,8 +280,9 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
         QPointF at(paint.left + run.x, y);
         layout->draw(&painter, at, ranges);
 
-        bool caret_here =
-            caret_row_here && paint.caret_column >= run.start && (paint.caret_column < run.end || &run == &runs.back());
+        bool caret_here = caret_row_here && paint.caret_column >= run.start &&
+                          (paint.caret_column < run.end ||
+                           (&whole == &runs.back() && (run.end == whole.end || paint.caret_column == run.end)));
         if (caret_here && paint.show_caret)
             drawCaret(painter, *layout, at, int(paint.caret_column - run.start), 1,
                       paint.colours.brush(QPalette::Text));
@@ -237,7 +290,7 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
             drawCaret(painter, *layout, at, int(drop_column - run.start), 2, paint.colours.brush(QPalette::Text));
     }
     // A selected line break shows as a selected space after the line.
-    if (!runs.empty() && runs.back().end == composed_length && line_end >= sel_from && line_end < sel_to &&
+    if (!runs.empty() && drawn_to == composed_length && line_end >= sel_from && line_end < sel_to &&
         line_end < buffer_.size()) {
         std::shared_ptr<QTextLayout> last = layoutOf(runs.back());
         qreal x = paint.left + runs.back().x + last->lineAt(0).cursorToX(int(composed_length - runs.back().start));

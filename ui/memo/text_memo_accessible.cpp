@@ -7,6 +7,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <climits>
 #include <tuple>
 #include <utility>
 
@@ -25,6 +26,13 @@ constexpr int kAnswerPiece = 1 << 20;
 constexpr std::size_t kToldPiece = std::size_t(1) << 12;
 // The most UTF-16 units kToldPiece characters take, carriers included.
 constexpr std::size_t kToldUnits = 4 * kToldPiece;
+
+// Qt's offsets are int: a text of more characters reads as its first INT_MAX, and every
+// offset past them as INT_MAX, the end of what a screen reader sees.
+int toldOffset(std::size_t offset)
+{
+    return int(std::min<std::size_t>(offset, INT_MAX));
+}
 
 // Text as assistive technology gets it: control characters other than tab and the line
 // break stand as their pictures (U+2400 onwards), one character for one, because the
@@ -72,7 +80,7 @@ std::size_t TextMemoAccessible::positionOf(int offset) const
 
 int TextMemoAccessible::offsetOf(std::size_t pos) const
 {
-    return int(memo()->shownText().shownOffset(pos));
+    return toldOffset(memo()->shownText().shownOffset(pos));
 }
 
 void* TextMemoAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -153,7 +161,7 @@ QString TextMemoAccessible::text(int start, int end) const
 
 int TextMemoAccessible::characterCount() const
 {
-    return int(memo()->shownText().size());
+    return toldOffset(memo()->shownText().size());
 }
 
 void TextMemoAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const
@@ -344,10 +352,10 @@ void TextMemo::tellChange(const ShownChange& before, const Edit& change)
     if (!before.told)
         return;
     if (!before.removed.empty())
-        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, int(before.offset), toldText(before.removed)));
+        tellAssistiveTechnology(QAccessibleTextRemoveEvent(this, toldOffset(before.offset), toldText(before.removed)));
     std::u16string inserted = shown_.textOfUnits(change.pos, change.pos + std::min(change.inserted.size(), kToldUnits));
     if (!inserted.empty())
-        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, int(before.offset), toldText(inserted)));
+        tellAssistiveTechnology(QAccessibleTextInsertEvent(this, toldOffset(before.offset), toldText(inserted)));
 }
 
 void TextMemo::tellTextReplaced(std::size_t old_characters)
@@ -369,9 +377,9 @@ void TextMemo::tellCaret()
     if (!listening())
         return;
     if (hasSelection())
-        tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, int(shown_.shownOffset(selectionStart())),
-                                                              int(shown_.shownOffset(selectionEnd()))));
-    tellAssistiveTechnology(QAccessibleTextCursorEvent(this, int(shown_.shownOffset(model_.caret()))));
+        tellAssistiveTechnology(QAccessibleTextSelectionEvent(this, toldOffset(shown_.shownOffset(selectionStart())),
+                                                              toldOffset(shown_.shownOffset(selectionEnd()))));
+    tellAssistiveTechnology(QAccessibleTextCursorEvent(this, toldOffset(shown_.shownOffset(model_.caret()))));
 }
 
 }  // namespace porlak

@@ -11,7 +11,8 @@ class TextMemo;
 // text is the text as it looks (porlak::memo::ShownTextIndex): a mark alone, a duplicate
 // code's character alone, and offsets count its characters; a caret, selection or edit
 // set through it lands on whole characters, so a carrier is never split. Every answer
-// looks only at the part of the text it is about, so a huge text stays cheap. It reads
+// looks only at the part of the text it is about, so a huge text stays cheap. Offsets are
+// Qt's int: a text of more than INT_MAX characters reads as its first INT_MAX. It reads
 // the memo through the memo's public readers for screen readers alone.
 class TextMemoAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
