@@ -1,6 +1,7 @@
 #include "japanese_fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace porlak {
@@ -44,6 +45,25 @@ QFont window_font()
 QFont memo_font()
 {
     return font_of(kMincho);
+}
+
+FontReading::FontReading()
+{
+    install_japanese_font_substitutes();
+    // Where no thread can be had, the reading happens when it is waited for.
+    japanese_ = std::async(std::launch::async | std::launch::deferred, [] {
+        const bool installed = japanese_font_installed();
+        // Neither name is a font of the system's: fontconfig's fallbacks for them, for Latin
+        // and for Japanese text, find the fonts that stand in.
+        for (const QFont& font : {window_font(), memo_font()})
+            QFontMetricsF(font).horizontalAdvance(QStringLiteral("x\u3042"));
+        return installed;
+    });
+}
+
+bool FontReading::japaneseFontInstalled()
+{
+    return japanese_.get();
 }
 
 }  // namespace porlak

@@ -35,13 +35,12 @@ int main(int argc, char** argv)
     }
 
     porlak::PorlakApplication application(argc, argv);
-    porlak::install_japanese_font_substitutes();
-    if (!porlak::japanese_font_installed())
+    porlak::FontReading fonts;
+    porlak::Treadmain readmain;
+    if (!fonts.japaneseFontInstalled())
         std::fputs("porlak: no Japanese font is installed, so Japanese text shows as empty boxes; "
                    "install one, such as fonts-ipafont-gothic and fonts-ipafont-mincho\n",
                    stderr);
-
-    porlak::Treadmain readmain;
     porlak::Status started;
     if (!porlak::show_failures_of([&] { started = readmain.startBrowsing(); }))
         return 1;
