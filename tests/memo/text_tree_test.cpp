@@ -266,6 +266,69 @@ TEST(TextTree, RowsOfUntouchedLinesSurviveEditsAndSumUp)
     EXPECT_EQ(tree.rowsBefore(7), 7);
 }
 
+TEST(TextTree, ANewWidthGuessesOnlyTheLinesAWalkReaches)
+{
+    // Lines of 30 units: 3 rows at 10 a row, 6 at 5. Far lines keep their 3 until reached,
+    // and the sums stay those of what every line carries.
+    std::u16string text;
+    for (int line = 0; line < 20000; ++line)
+        text += std::u16string(30, u'x') + u'\n';
+    TextTree tree{text};
+    tree.trackRows(10);
+    const std::int64_t lines = std::int64_t(tree.lineCount());
+    ASSERT_EQ(tree.totalRows(), 3 * (lines - 1) + 1);
+    tree.setRows(5, 2);
+    tree.trackRows(5);
+    EXPECT_EQ(tree.rows(10000), 6);
+    // One piece of about a thousand lines guessed again, line 5 still at 2.
+    const std::int64_t total = tree.totalRows();
+    EXPECT_GT(total, 3 * (lines - 1) + 100);
+    EXPECT_LT(total, 3 * (lines - 1) + 3 * 2000);
+    expectRowsAddUp(tree);
+    // The walk over every line has reached them all, the line set at the old width too.
+    EXPECT_EQ(tree.rows(5), 6);
+    EXPECT_EQ(tree.totalRows(), 6 * (lines - 1) + 1);
+
+    // Untracked and tracked again, every line is guessed at once; edits made meanwhile
+    // leave no rows behind.
+    tree.untrackRows();
+    EXPECT_EQ(tree.totalRows(), lines);
+    tree.insert(31 * 3, u"\n\n");
+    tree.remove(0, 31);
+    tree.trackRows(10);
+    EXPECT_EQ(tree.totalRows(), 3 * (lines - 2) + 2 + 1);
+    expectRowsAddUp(tree);
+}
+
+TEST(TextTree, RowsGoPastTwoToThe24PerLineAndPastIntMaxInAll)
+{
+    // One row a unit for a line longer than 2^24 units; then lines set to billions of
+    // rows each, past what an int counts.
+    std::u16string text(std::size_t(1) << 24 | 7, u'x');
+    text += u"\nab\ncd\nef";
+    TextTree tree{text};
+    tree.trackRows(1);
+    EXPECT_EQ(tree.rows(0), (std::int64_t(1) << 24) + 7);
+    const std::int64_t many = 3'000'000'000;
+    tree.setRows(0, many);
+    tree.setRows(2, many);
+    EXPECT_EQ(tree.rows(0), many);
+    EXPECT_EQ(tree.rowsBefore(2), many + 2);
+    EXPECT_EQ(tree.totalRows(), 2 * many + 2 + 2);
+    std::int64_t in_line = -1;
+    EXPECT_EQ(tree.lineOfRow(many - 1, &in_line), 0u);
+    EXPECT_EQ(in_line, many - 1);
+    EXPECT_EQ(tree.lineOfRow(many + 2 + 2'500'000'000, &in_line), 2u);
+    EXPECT_EQ(in_line, 2'500'000'000);
+    EXPECT_EQ(tree.lineOfRow(2 * many + 3, &in_line), 3u);
+    EXPECT_EQ(in_line, 1);
+    // No line takes more rows than 32 bits count, nor fewer than one.
+    tree.setRows(1, std::int64_t(1) << 40);
+    EXPECT_EQ(tree.rows(1), std::int64_t(UINT32_MAX));
+    tree.setRows(1, 0);
+    EXPECT_EQ(tree.rows(1), 1);
+}
+
 TEST(TextTree, RowsPastTheEndBelongToTheLastLine)
 {
     TextTree tree{std::u16string(u"aaaa\nbbbbbbbb")};

@@ -4,6 +4,7 @@
 #include "line_cache.h"
 #include "line_segments.h"
 #include "memo_model.h"
+#include "memo_text.h"
 #include "scroll_style.h"
 #include "shown_text_index.h"
 #include "text_tree.h"
@@ -17,6 +18,7 @@
 #include <QTextLayout>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -167,6 +169,10 @@ private:
         std::size_t line = 0;
         std::size_t start = 0;
     };
+    // Columns are 32 bits: a line is shorter than the most text the memo is given, of
+    // kMemoCapacity bytes in its file, each of which decodes to 3 units at most (a mark
+    // and a supplementary selector).
+    static_assert(kMemoCapacity * 3 < std::numeric_limits<std::uint32_t>::max());
     // A piece of a row shaped in one go: columns [start, end) of the line as composed, drawn
     // from x. Columns count the text being composed, where the caret's line holds it.
     struct Run {
@@ -214,6 +220,8 @@ private:
     qreal xOf(std::size_t pos);
     std::size_t positionIn(const RowPos& pos, qreal x, bool* after_row = nullptr);
     int visibleRows() const;
+    // Whether the row, at or below the top row, is in view.
+    bool showsRow(const RowPos& row);
     void updateScrollBars();
     void ensureCaretVisible();
     LineEdit lineEditOf(const Edit& change, std::size_t line) const;
@@ -333,6 +341,10 @@ private:
     // horizontal bar then counts h_scale_ pixels a step.
     qreal h_offset_ = 0;
     qreal h_scale_ = 1;
+    // Rows, which a text of billions of rows takes beyond an int; the vertical bar then
+    // counts v_scale_ rows a step.
+    std::int64_t v_range_ = 0;
+    std::int64_t v_scale_ = 1;
     // What the bars were last set to, to tell which one the user moved.
     int v_value_ = 0, h_value_ = 0;
     porlak::memo::LineCache lines_;

@@ -18,13 +18,9 @@ namespace porlak {
 namespace {
 
 // A scroll bar counts in ints, and adds its page to its range: beyond this, each of its
-// steps is more than a pixel.
-constexpr qreal kLongestBar = std::numeric_limits<int>::max() / 4;
-
-int clampToInt(std::int64_t value)
-{
-    return int(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
-}
+// steps is more than a pixel, or more than a row.
+constexpr std::int64_t kMostBarSteps = std::numeric_limits<int>::max() / 4;
+constexpr qreal kLongestBar = qreal(kMostBarSteps);
 
 // The caret stop of a shaped line nearest pixel x: after a cluster for a point on its right
 // half, before it on its left half. For a point in the second character of a cluster such
@@ -422,10 +418,12 @@ void TextMemo::updateScrollBars()
     const QSignalBlocker block_horizontal(horizontal);
 
     int rows = visibleRows();
-    vertical->setRange(0, clampToInt(buffer_.totalRows() - rows));
-    vertical->setPageStep(rows);
+    v_range_ = std::max<std::int64_t>(0, buffer_.totalRows() - rows);
+    v_scale_ = std::max<std::int64_t>(1, (v_range_ + kMostBarSteps - 1) / kMostBarSteps);
+    vertical->setRange(0, int(v_range_ / v_scale_));
+    vertical->setPageStep(std::max<int>(1, int(rows / v_scale_)));
     vertical->setSingleStep(1);
-    v_value_ = clampToInt(globalRow(top_));
+    v_value_ = int(std::clamp<std::int64_t>(globalRow(top_) / v_scale_, 0, vertical->maximum()));
     vertical->setValue(v_value_);
 
     qreal page = viewport()->width();
@@ -444,7 +442,9 @@ void TextMemo::scrollContentsBy(int, int)
 {
     if (verticalScrollBar()->value() != v_value_) {
         v_value_ = verticalScrollBar()->value();
-        top_ = rowPosOfGlobal(v_value_);
+        // The end of the bar is the end of the text, however many rows a step is.
+        top_ =
+            rowPosOfGlobal(v_value_ == verticalScrollBar()->maximum() ? v_range_ : std::int64_t(v_value_) * v_scale_);
     }
     if (horizontalScrollBar()->value() != h_value_) {
         h_value_ = horizontalScrollBar()->value();
@@ -454,15 +454,31 @@ void TextMemo::scrollContentsBy(int, int)
     tellInputMethod();
 }
 
+bool TextMemo::showsRow(const RowPos& row)
+{
+    // Each line takes a row at least, so a row that many lines down is out of view.
+    const int rows = visibleRows();
+    if (row.line - top_.line >= std::size_t(rows))
+        return false;
+    // The rows in view are walked rather than counted: lines not laid out yet, such as
+    // lines just pasted, hold guesses of their rows.
+    RowPos at = top_;
+    for (int i = 0; i < rows; ++i) {
+        if (at.line == row.line && at.start == row.start)
+            return true;
+        if (!nextRow(at))
+            return false;
+    }
+    return false;
+}
+
 void TextMemo::ensureCaretVisible()
 {
     RowPos caret = caretRow();
     int rows = visibleRows();
-    std::int64_t caret_row = globalRow(caret);
-    std::int64_t top_row = globalRow(top_);
-    if (caret_row < top_row) {
+    if (caret.line < top_.line || (caret.line == top_.line && caret.start < top_.start)) {
         top_ = caret;
-    } else if (caret_row - top_row >= rows) {
+    } else if (!showsRow(caret)) {
         top_ = caret;
         for (int i = 1; i < rows && prevRow(top_); ++i) {}
     }

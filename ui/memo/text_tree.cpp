@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <numeric>
 #include <thread>
 
 #ifdef __SSE2__
@@ -22,7 +21,10 @@ namespace porlak::memo {
 // A run of text: a view into text held by `holder`, which other pieces may share, the
 // offsets of its line breaks (a piece is at most 64 K units, so two bytes each), the bytes
 // its text takes in a file and, while rows are tracked, the rows of the line each break
-// ends.
+// ends. Rows that are all guesses are not listed but worked out from the breaks (the first
+// line, which may reach into earlier pieces, is kept), so only the pieces the view has laid
+// out lines of list theirs. A row holds a unit at least and a line is shorter than 2^32
+// units, so 32 bits hold the rows of any line.
 struct TextTree::Piece {
     std::shared_ptr<const void> holder;
     // The string in holder when this piece made it for itself, so it may write to it.
@@ -32,13 +34,19 @@ struct TextTree::Piece {
     std::vector<std::uint16_t> breaks;
     // cp932::encoded_size_bound of the text, kept as the text changes.
     std::uint64_t bytes = 0;
-    std::vector<std::int32_t> rows;
+    std::vector<std::uint32_t> rows;
+    // The units a row was guessed to hold when the rows are guesses not listed, else 0:
+    // then, with no list, each line takes one row.
+    double guessed_at = 0;
+    std::uint32_t first_rows = 1;
     std::int64_t rows_sum = 0;
+    // The guess the rows belong to; those of another are guessed again when first asked for.
     std::uint32_t epoch = 0;
 
     const char16_t* data() const { return begin; }
     std::u16string_view view() const { return {begin, length}; }
-    std::int64_t rowCount() const { return rows.empty() ? std::int64_t(breaks.size()) : rows_sum; }
+    std::int64_t rowCount() const { return rows.empty() && guessed_at == 0 ? std::int64_t(breaks.size()) : rows_sum; }
+    std::int64_t rowsAt(std::size_t index) const;
 };
 
 struct TextTree::Node {
@@ -63,8 +71,6 @@ using PiecePtr = std::shared_ptr<Piece>;
 constexpr std::uint32_t kPiece = 1u << 15;
 constexpr std::uint32_t kPieceMax = 3u << 14;
 constexpr std::size_t kSmallEdit = 1u << 12;
-// Rows are guessed up to this many for one line.
-constexpr double kMostGuessedRows = double(1 << 24);
 
 std::uint32_t nextPriority()
 {
@@ -216,9 +222,39 @@ bool findBreaks(Piece& piece)
     return cr;
 }
 
-std::int32_t guessFor(double units_per_row, std::size_t length)
+// A row holds one unit at least, so a line is guessed at no more rows than its units.
+std::uint32_t guessFor(double units_per_row, std::size_t length)
 {
-    return std::int32_t(std::clamp(std::ceil(double(length) / units_per_row), 1.0, kMostGuessedRows));
+    const double most = double(std::clamp<std::size_t>(length, 1, UINT32_MAX));
+    return std::uint32_t(std::clamp(std::ceil(double(length) / units_per_row), 1.0, most));
+}
+
+}  // namespace
+
+std::int64_t Piece::rowsAt(std::size_t index) const
+{
+    if (!rows.empty())
+        return rows[index];
+    if (guessed_at == 0)
+        return 1;
+    return index == 0 ? first_rows : guessFor(guessed_at, breaks[index] - breaks[index - 1] - 1u);
+}
+
+namespace {
+
+// The rows as a list, before the piece's breaks or rows change.
+void listRows(Piece& piece)
+{
+    if (!piece.rows.empty())
+        return;
+    std::vector<std::uint32_t> rows(piece.breaks.size());
+    piece.rows_sum = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = std::uint32_t(piece.rowsAt(i));
+        piece.rows_sum += rows[i];
+    }
+    piece.rows = std::move(rows);
+    piece.guessed_at = 0;
 }
 
 // Guesses the rows of every line the piece's breaks end; `before` is how much of the
@@ -227,21 +263,17 @@ void guessPieceRows(Piece& piece, double units_per_row, std::uint32_t epoch, std
 {
     piece.epoch = epoch;
     piece.rows.clear();
+    piece.rows.shrink_to_fit();
     piece.rows_sum = 0;
-    if (epoch == 0 || piece.breaks.empty()) {
-        piece.rows.shrink_to_fit();
+    piece.guessed_at = 0;
+    piece.first_rows = 1;
+    if (epoch == 0 || piece.breaks.empty())
         return;
-    }
-    piece.rows.reserve(piece.breaks.size());
-    std::size_t line_start = 0;
-    for (std::uint16_t at : piece.breaks) {
-        std::size_t length = at - line_start + before;
-        before = 0;
-        std::int32_t rows = guessFor(units_per_row, length);
-        piece.rows.push_back(rows);
-        piece.rows_sum += rows;
-        line_start = std::size_t(at) + 1;
-    }
+    piece.guessed_at = units_per_row;
+    piece.first_rows = guessFor(units_per_row, before + piece.breaks[0]);
+    piece.rows_sum = piece.first_rows;
+    for (std::size_t i = 1; i < piece.breaks.size(); ++i)
+        piece.rows_sum += guessFor(units_per_row, piece.breaks[i] - piece.breaks[i - 1] - 1u);
 }
 
 PiecePtr makePiece(std::shared_ptr<const void> holder, const char16_t* begin, std::size_t length, bool* cr = nullptr)
@@ -278,8 +310,17 @@ std::pair<PiecePtr, PiecePtr> cutPiece(const Piece& piece, std::uint32_t at)
     if (!piece.rows.empty()) {
         first->rows.assign(piece.rows.begin(), piece.rows.begin() + std::ptrdiff_t(k));
         second->rows.assign(piece.rows.begin() + std::ptrdiff_t(k), piece.rows.end());
-        for (std::int32_t r : first->rows)
+        for (std::uint32_t r : first->rows)
             first->rows_sum += r;
+        second->rows_sum = piece.rows_sum - first->rows_sum;
+    } else if (piece.guessed_at != 0) {
+        // Each part keeps the guesses of its lines; the second's first line is the one cut.
+        first->guessed_at = second->guessed_at = piece.guessed_at;
+        first->first_rows = piece.first_rows;
+        for (std::size_t i = 0; i < k; ++i)
+            first->rows_sum += piece.rowsAt(i);
+        if (k < piece.breaks.size())
+            second->first_rows = std::uint32_t(piece.rowsAt(k));
         second->rows_sum = piece.rows_sum - first->rows_sum;
     }
     return {std::move(first), std::move(second)};
@@ -353,9 +394,48 @@ NodePtr build(std::vector<NodePtr>& nodes)
     return spine.empty() ? nullptr : spine.front();
 }
 
+// Runs each(k) for every k below count, on a few threads at once when count is large:
+// the work on pieces is bound by memory, which one core can't keep busy.
+template <class Each>
+void inParallel(std::size_t count, const Each& each)
+{
+    constexpr std::size_t kPiecesPerThread = 64;
+    std::size_t threads = std::min<std::size_t>({count / kPiecesPerThread, 8, std::thread::hardware_concurrency()});
+    auto part = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            each(k);
+    };
+    if (threads <= 1) {
+        part(0, count);
+        return;
+    }
+    // What a thread throws (memory running out) is thrown again here.
+    std::vector<std::exception_ptr> failures(threads);
+    auto share = [&](std::size_t t) {
+        try {
+            part(t * count / threads, (t + 1) * count / threads);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back(share, t);
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    if (!failures[0])
+        share(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 // Pieces over the text, with `cr` telling whether it holds a CR. A long text is read by a
-// few threads at once: finding the breaks is bound by memory, which one core can't keep
-// busy, and a 50 MB paste then takes a few milliseconds instead of twenty.
+// few threads at once, so a 50 MB paste takes a few milliseconds instead of twenty.
 NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* text, std::size_t size, bool* cr = nullptr)
 {
     std::vector<std::size_t> cuts{0};
@@ -364,42 +444,11 @@ NodePtr buildFrom(const std::shared_ptr<const void>& holder, const char16_t* tex
     std::size_t count = cuts.size() - 1;
     std::vector<PiecePtr> pieces(count);
     std::vector<char> has_cr(count);
-    auto make = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            bool found = false;
-            pieces[k] = makePiece(holder, text + cuts[k], cuts[k + 1] - cuts[k], &found);
-            has_cr[k] = found;
-        }
-    };
-    constexpr std::size_t kPiecesPerThread = 64;
-    std::size_t threads = std::min<std::size_t>({count / kPiecesPerThread, 8, std::thread::hardware_concurrency()});
-    if (threads <= 1) {
-        make(0, count);
-    } else {
-        // What a thread throws (memory running out) is thrown again here.
-        std::vector<std::exception_ptr> failures(threads);
-        auto part = [&](std::size_t t) {
-            try {
-                make(t * count / threads, (t + 1) * count / threads);
-            } catch (...) {
-                failures[t] = std::current_exception();
-            }
-        };
-        std::vector<std::thread> workers;
-        try {
-            for (std::size_t t = 1; t < threads; ++t)
-                workers.emplace_back(part, t);
-        } catch (...) {
-            failures[0] = std::current_exception();
-        }
-        if (!failures[0])
-            part(0);
-        for (std::thread& worker : workers)
-            worker.join();
-        for (const std::exception_ptr& failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
-    }
+    inParallel(count, [&](std::size_t k) {
+        bool found = false;
+        pieces[k] = makePiece(holder, text + cuts[k], cuts[k + 1] - cuts[k], &found);
+        has_cr[k] = found;
+    });
     if (cr)
         *cr = std::find(has_cr.begin(), has_cr.end(), 1) != has_cr.end();
     std::vector<NodePtr> nodes;
@@ -775,6 +824,9 @@ void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
             std::size_t k = at - std::size_t(before);
             piece_start = pos - k;
             Piece& piece = mutPiece(n);
+            // Guesses worked out from the breaks would change with them.
+            if (epoch_ != 0 && (piece.guessed_at != 0 || text.find(u'\n') != text.npos))
+                listRows(piece);
             std::u16string& own = ownText(piece, text.size() + kSmallEdit);
             own.insert(k, text);
             piece.bytes += cp932::encoded_size_bound(text);
@@ -789,10 +841,14 @@ void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
                 if (text[i] == u'\n')
                     added.push_back(std::uint16_t(k + i));
             piece.breaks.insert(piece.breaks.begin() + std::ptrdiff_t(index), added.begin(), added.end());
-            if (epoch_ != 0 && !added.empty()) {
+            if (epoch_ == 0) {
+                // Untracked, every line is one row; rows of an earlier guess go.
+                guessPieceRows(piece, 0, 0, 0);
+            } else if (!added.empty()) {
                 // The view sets the rows of the lines it edited; lines wholly inside the
-                // new text are guessed here.
-                std::vector<std::int32_t> rows;
+                // new text are guessed here. A piece of an older guess stays one, to be
+                // guessed again as a whole when reached.
+                std::vector<std::uint32_t> rows;
                 std::size_t line_start = index == 0 ? 0 : std::size_t(piece.breaks[index - 1]) + 1;
                 for (std::uint16_t b : added) {
                     rows.push_back(guessFor(units_per_row_, b - line_start));
@@ -870,6 +926,10 @@ void TextTree::remove(std::size_t pos, std::size_t length)
                 return;
             }
             Piece& piece = mutPiece(n);
+            if (epoch_ == 0)
+                guessPieceRows(piece, 0, 0, 0);
+            else if (piece.guessed_at != 0)
+                listRows(piece);
             std::u16string& own = ownText(piece, 0);
             piece.bytes -= cp932::encoded_size_bound(std::u16string_view(own).substr(k, length));
             own.erase(k, length);
@@ -999,35 +1059,66 @@ TextTree TextTree::Builder::finish()
 
 void TextTree::trackRows(double units_per_row)
 {
+    const bool tracked = epoch_ != 0;
     units_per_row_ = std::max(units_per_row, 1e-9);
     epoch_ = nextEpoch();
-    guessRowsIn(root_);
+    // At a new width the lines keep the rows they had, each piece guessed again when a
+    // walk first reaches it, so a resize costs what is shown rather than every line.
+    if (!tracked)
+        guessRowsIn(root_);
     last_rows_ = guessRows(lineLength(lineCount() - 1));
 }
 
 void TextTree::guessRowsIn(NodePtr& tree) const
 {
+    // The pieces in order with the part of their first line before them, guessed on a few
+    // threads, then the sums made again.
+    std::vector<std::pair<Piece*, std::size_t>> pieces;
     std::size_t before = 0;
-    auto visit = [&](Node& n) {
-        guessPieceRows(mutPiece(n), units_per_row_, epoch_, before);
-        const Piece& piece = *n.piece;
+    auto collect = [&](Node& n) {
+        Piece& piece = mutPiece(n);
+        pieces.emplace_back(&piece, before);
         before = piece.breaks.empty() ? before + piece.length : piece.length - piece.breaks.back() - 1;
     };
-    forEachNode(tree, visit);
+    forEachNode(tree, collect);
+    inParallel(pieces.size(),
+               [&](std::size_t k) { guessPieceRows(*pieces[k].first, units_per_row_, epoch_, pieces[k].second); });
+    auto sum = [](Node&) {};
+    forEachNode(tree, sum);
 }
 
 void TextTree::untrackRows()
 {
-    if (epoch_ == 0)
-        return;
+    // The pieces keep what they had, which no one reads until rows are tracked again and
+    // every piece is guessed anew.
     units_per_row_ = 0;
     epoch_ = 0;
-    auto visit = [&](Node& n) {
-        if (n.piece->epoch != 0 || !n.piece->rows.empty())
-            guessPieceRows(mutPiece(n), 0, 0, 0);
-    };
-    forEachNode(root_, visit);
     last_rows_ = 1;
+}
+
+void TextTree::freshen(std::size_t k) const
+{
+    if (epoch_ == 0 || k == 0 || k > breaksOf(root_))
+        return;
+    BreakAt at = findBreak(root_.get(), k);
+    if (at.node->piece->epoch == epoch_)
+        return;
+    // The part of the piece's first line that lies in earlier pieces.
+    const std::size_t first = k - at.index;
+    const std::size_t line_start = first == 1 ? 0 : breakPosition(first - 1) + 1;
+    const std::size_t before = std::size_t(at.units_before) - line_start;
+    auto descend = [&](auto& self, NodePtr& t, std::size_t k) -> void {
+        Node& n = mut(t);
+        std::uint64_t left_breaks = breaksOf(n.left);
+        if (k <= left_breaks)
+            self(self, n.left, k);
+        else if (k - left_breaks <= n.piece->breaks.size())
+            guessPieceRows(mutPiece(n), units_per_row_, epoch_, before);
+        else
+            self(self, n.right, k - std::size_t(left_breaks) - n.piece->breaks.size());
+        update(n);
+    };
+    descend(descend, root_, k);
 }
 
 std::int64_t TextTree::guessRows(std::size_t length) const
@@ -1041,15 +1132,16 @@ std::int64_t TextTree::rows(std::size_t line) const
         return 1;
     if (line + 1 >= lineCount())
         return last_rows_;
+    freshen(line + 1);
     BreakAt at = findBreak(root_.get(), line + 1);
-    return at.node->piece->rows[at.index];
+    return at.node->piece->rowsAt(at.index);
 }
 
 void TextTree::setRows(std::size_t line, std::int64_t rows)
 {
     if (epoch_ == 0)
         return;
-    auto count = std::int32_t(std::clamp<std::int64_t>(rows, 1, INT32_MAX));
+    auto count = std::uint32_t(std::clamp<std::int64_t>(rows, 1, UINT32_MAX));
     if (line + 1 >= lineCount()) {
         last_rows_ = count;
         return;
@@ -1063,8 +1155,9 @@ void TextTree::setRows(std::size_t line, std::int64_t rows)
             self(self, n.left, k);
         } else if (k - left_breaks <= n.piece->breaks.size()) {
             Piece& piece = mutPiece(n);
-            std::int32_t& slot = piece.rows[k - std::size_t(left_breaks) - 1];
-            piece.rows_sum += count - slot;
+            listRows(piece);
+            std::uint32_t& slot = piece.rows[k - std::size_t(left_breaks) - 1];
+            piece.rows_sum += std::int64_t(count) - std::int64_t(slot);
             slot = count;
         } else {
             self(self, n.right, k - std::size_t(left_breaks) - n.piece->breaks.size());
@@ -1081,9 +1174,13 @@ std::int64_t TextTree::rowsBefore(std::size_t line) const
     if (line == 0)
         return 0;
     // The rows of the lines that the first `line` breaks end.
+    freshen(line);
     BreakAt at = findBreak(root_.get(), line);
-    const auto& rows = at.node->piece->rows;
-    return at.rows_before + std::accumulate(rows.begin(), rows.begin() + std::ptrdiff_t(at.index) + 1, std::int64_t(0));
+    const Piece& piece = *at.node->piece;
+    std::int64_t rows = at.rows_before;
+    for (std::size_t i = 0; i <= at.index; ++i)
+        rows += piece.rowsAt(i);
+    return rows;
 }
 
 std::int64_t TextTree::totalRows() const
@@ -1116,11 +1213,11 @@ std::size_t TextTree::lineOfRow(std::int64_t row, std::int64_t* row_in_line) con
         const Piece& piece = *n->piece;
         if (row < piece.rowCount()) {
             for (std::size_t i = 0;; ++i) {
-                if (row < piece.rows[i]) {
+                if (row < piece.rowsAt(i)) {
                     *row_in_line = row;
                     return lines + i;
                 }
-                row -= piece.rows[i];
+                row -= piece.rowsAt(i);
             }
         }
         row -= piece.rowCount();

@@ -23,6 +23,9 @@ namespace porlak::memo {
 //
 // Rows: while rows are tracked, each line carries how many screen rows it takes: a guess
 // from its length until the view sets the real count. Untracked, each line is one row.
+// After a change of width, lines keep the rows they had until a walk reaches them (asking
+// a line's rows or the rows before it), which guesses their piece again; the sums are at
+// all times those of what the lines carry.
 class TextTree {
 public:
     TextTree();
@@ -66,10 +69,11 @@ public:
     // The text of the range as a tree of its own, sharing this one's pieces.
     TextTree copy(std::size_t pos, std::size_t length) const;
 
-    // Starts tracking rows, every line guessed at ceil(length / units_per_row) rows (at
-    // least one); O(lines). Lines inserted later are guessed the same way.
+    // Tracks rows, every line guessed at ceil(length / units_per_row) rows (at least one):
+    // at once, O(lines), when rows were not tracked; otherwise as walks reach the lines,
+    // O(log n) now. Lines inserted later are guessed the same way.
     void trackRows(double units_per_row);
-    // Every line is one row again.
+    // Every line is one row again; O(1).
     void untrackRows();
     // The units a row was guessed to hold, or 0 while rows are not tracked.
     double unitsPerRow() const { return units_per_row_; }
@@ -129,8 +133,11 @@ private:
     // Guesses the rows of every line of the tree as this one guesses them.
     void guessRowsIn(NodePtr& tree) const;
     void cutLongPiece(std::size_t pos);
+    // Guesses again the rows of the piece that holds the k-th break when they belong to
+    // another guess; that changes no text, which is why readers may call it.
+    void freshen(std::size_t k) const;
 
-    NodePtr root_;
+    mutable NodePtr root_;
     // The last line has no break to carry its rows.
     std::int64_t last_rows_ = 1;
     double units_per_row_ = 0;

@@ -9,9 +9,11 @@
 namespace porlak::memo {
 namespace {
 
+// A row holds one unit at least, so a block is guessed at no more rows than its units.
 std::int64_t guessRows(std::size_t length, const WrapMeasure& measure)
 {
-    return std::int64_t(std::clamp(std::ceil(double(length) / measure.units_per_row), 1.0, double(1 << 24)));
+    const double most = double(std::max<std::size_t>(length, 1));
+    return std::int64_t(std::clamp(std::ceil(double(length) / measure.units_per_row), 1.0, most));
 }
 
 // Where a block that should end near `near` ends: the first place at or after it where a
