@@ -340,7 +340,8 @@ Status Treadmain::save(const std::filesystem::path& path)
         // Text an input method is still composing is part of what the user wrote, also for a
         // save that asks nothing.
         Memo_main->commitComposition();
-        Status saved = save_memo_text(path, Memo_main->memoText(), loaded_from_ ? &*loaded_from_ : nullptr);
+        // The memo's pieces as they are (a copy of the tree shares them), not a flat copy.
+        Status saved = save_memo_text(path, TreeTextSource(Memo_main->text()), loaded_from_ ? &*loaded_from_ : nullptr);
         if (saved.ok())
             recovery_.text_saved(path, stamp_of(path));
         return saved;

@@ -1,9 +1,11 @@
 // Codec throughput on about 100 MB of generated Japanese text and as much ASCII-heavy
 // text, each figure measured in the same run as its baselines: memcpy, glibc's iconv
 // CP932 both ways, and the time it takes only to touch the pages of a fresh result.
-// Every path the processor can run is measured (the portable loop is the one that runs
-// where no vector loop can), and the fastest also with a single thread, its result's
-// pages faulted in as it writes them rather than ahead by a helper thread.
+// Every path the processor can run is measured on one thread (the portable loop is the one
+// that runs where no vector loop can), the fastest also on all the cores this process may
+// run on, as decode and encode run it, and with a single thread, its result's pages faulted
+// in as it writes them rather than ahead by a helper thread. Under taskset the cores are
+// those it allows.
 #include "best_time.h"
 #include "codec/cp932.h"
 #include "codec/cp932_paths.h"
@@ -23,6 +25,7 @@ namespace {
 
 using porlak::cp932::Pages;
 using porlak::cp932::Path;
+using porlak::cp932::Split;
 
 using porlak::bench::best_seconds;
 using porlak::bench::best_timing;
@@ -59,11 +62,12 @@ double touch_seconds(std::size_t size)
 }
 
 struct Result {
-    double decode = 0, encode = 0;
+    double decode = 0, encode = 0;                // against iconv
+    double decode_memcpy = 0, encode_memcpy = 0;  // how many times memcpy's time
 };
 
 // Times every converter on one text; rates are in MB of Shift-JIS per second. Returns
-// the ratios to iconv of what decode and encode run.
+// the ratios to iconv and memcpy of what decode and encode run.
 Result measure(const char* title, const std::u16string& text)
 {
     std::string bytes = porlak::cp932::encode(text).value();
@@ -92,8 +96,11 @@ Result measure(const char* title, const std::u16string& text)
     const Path fastest = paths.back();
     auto name = [](const char* what, Path path, Pages pages) {
         return std::string("porlak ") + what + ", " + porlak::cp932::path_name(path) +
-               (pages == Pages::as_written ? ", one thread" : "");
+               (pages == Pages::as_written ? ", one thread" : ", page warmer");
     };
+    const Split split = porlak::cp932::machine_split();
+    const Split text_split = porlak::cp932::machine_split(porlak::cp932::kEncodeChunk);
+    const std::string all_cores = " on " + std::to_string(split.threads) + " threads";
 
     // Each converter writes a freshly allocated result, as a load or a save must.
     const std::u16string decoded = porlak::cp932::decode(bytes);
@@ -108,8 +115,11 @@ Result measure(const char* title, const std::u16string& text)
     for (Path path : paths) {
         Timing t = best_timing([&] { sink = sink + porlak::cp932::decode(bytes, path).size(); });
         row(name("decode", path, Pages::warmed_ahead), t, iconv_decode.seconds);
-        result.decode = iconv_decode.seconds / t.seconds;
     }
+    Timing all = best_timing([&] { sink = sink + porlak::cp932::decode(bytes, fastest, split).size(); });
+    row(std::string("porlak decode, ") + porlak::cp932::path_name(fastest) + all_cores, all, iconv_decode.seconds);
+    result.decode = iconv_decode.seconds / all.seconds;
+    result.decode_memcpy = all.seconds / memcpy_seconds;
     Timing alone = best_timing([&] { sink = sink + porlak::cp932::decode(bytes, fastest, Pages::as_written).size(); });
     row(name("decode", fastest, Pages::as_written), alone, iconv_decode.seconds);
 
@@ -126,8 +136,19 @@ Result measure(const char* title, const std::u16string& text)
     for (Path path : paths) {
         Timing t = best_timing([&] { sink = sink + encode_size(path, Pages::warmed_ahead); });
         row(name("encode", path, Pages::warmed_ahead), t, iconv_encode.seconds);
-        result.encode = iconv_encode.seconds / t.seconds;
     }
+    const std::u16string_view whole[] = {decoded};
+    all = best_timing([&] { sink = sink + porlak::cp932::encode(whole, fastest, text_split).value().size(); });
+    row(std::string("porlak encode, ") + porlak::cp932::path_name(fastest) + all_cores, all, iconv_encode.seconds);
+    result.encode = iconv_encode.seconds / all.seconds;
+    result.encode_memcpy = all.seconds / memcpy_seconds;
+    // As the memo holds a text, in pieces; 64 KiB each here.
+    std::vector<std::u16string_view> pieces;
+    for (std::size_t at = 0; at < decoded.size(); at += std::size_t(1) << 15)
+        pieces.push_back(std::u16string_view(decoded).substr(at, std::size_t(1) << 15));
+    Timing in_pieces =
+        best_timing([&] { sink = sink + porlak::cp932::encode(pieces, fastest, text_split).value().size(); });
+    row(std::string("porlak encode, 64 KiB pieces") + all_cores, in_pieces, iconv_encode.seconds);
     alone = best_timing([&] { sink = sink + encode_size(fastest, Pages::as_written); });
     row(name("encode", fastest, Pages::as_written), alone, iconv_encode.seconds);
     return result;
@@ -138,12 +159,16 @@ Result measure(const char* title, const std::u16string& text)
 int main()
 {
     std::printf("x iconv: how many times faster than iconv; memcpy x: how many times faster memcpy is\n");
-    std::printf("decode and encode run the last path listed before the one-thread row\n\n");
+    std::printf("decode and encode run the row on all threads\n\n");
     Result japanese = measure("Japanese text", porlak::bench::japanese_text(std::size_t(55) << 20));
     std::printf("\n");
     Result ascii =
         measure("ASCII-heavy text (CSV, logs, source code)", porlak::bench::ascii_heavy_text(std::size_t(95) << 20));
     bool met = japanese.decode >= 4 && japanese.encode >= 4 && ascii.decode >= 4 && ascii.encode >= 4;
     std::printf("\ngoal (>= 4x iconv both ways on both texts): %s\n", met ? "met" : "NOT met");
+    const double slowest =
+        std::max({japanese.decode_memcpy, japanese.encode_memcpy, ascii.decode_memcpy, ascii.encode_memcpy});
+    std::printf("goal (at least half of memcpy's throughput both ways on both texts): %s, at worst memcpy x %.2f\n",
+                slowest <= 2 ? "met" : "NOT met", slowest);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The round-trip check that runs before every save, against the encode it follows, on
-// texts as large as the memo takes: Japanese prose, and ASCII with the odd mark.
+// 256 MiB texts: Japanese prose, and ASCII with the odd mark; on all threads and on one.
 #include "best_time.h"
 #include "codec/cp932.h"
+#include "codec/cp932_paths.h"
 #include "codec/round_trip.h"
 #include "generated_text.h"
 
@@ -22,22 +23,33 @@ void measure(const char* name, const std::u16string& text)
         std::printf("%s: the check refused the text\n", name);
         std::exit(1);
     }
+    const std::u16string_view whole[] = {text};
+    const porlak::cp932::Split one_thread{std::size_t(1) << 40, 1};
+    const porlak::cp932::Path path = porlak::cp932::available_paths().back();
     double t_encode = best_seconds([&] { sink = sink + porlak::cp932::encode(text).value().size(); });
     double t_check = best_seconds([&] { sink = sink + !porlak::cp932::check_round_trip(text, bytes).ok(); });
     double t_decode = best_seconds([&] { sink = sink + porlak::cp932::decode(bytes).size(); });
+    double t_encode_one = best_seconds([&] { sink = sink + porlak::cp932::encode(text, path).value().size(); });
+    double t_check_one =
+        best_seconds([&] { sink = sink + !porlak::cp932::check_round_trip(whole, bytes, one_thread).ok(); });
     const double mib = double(bytes.size()) / double(1 << 20);
-    std::printf("%s: %.0f MiB written\n", name, mib);
-    std::printf("  %-22s %7.3f s  %6.0f MiB/s\n", "encode", t_encode, mib / t_encode);
-    std::printf("  %-22s %7.3f s  %6.0f MiB/s\n", "decode (for reference)", t_decode, mib / t_decode);
-    std::printf("  %-22s %7.3f s  %6.0f MiB/s  %.2fx the encode; a save costs %.2fx the encode alone\n",
+    const unsigned threads = porlak::cp932::machine_split().threads;
+    std::printf("%s: %.0f MiB written; on %u threads, and on one\n", name, mib, threads);
+    std::printf("  %-28s %7.3f s  %6.0f MiB/s\n", "encode", t_encode, mib / t_encode);
+    std::printf("  %-28s %7.3f s  %6.0f MiB/s\n", "decode (for reference)", t_decode, mib / t_decode);
+    std::printf("  %-28s %7.3f s  %6.0f MiB/s  %.2fx the encode; a save costs %.2fx the encode alone\n",
                 "round-trip check", t_check, mib / t_check, t_check / t_encode, (t_encode + t_check) / t_encode);
+    std::printf("  %-28s %7.3f s  %6.0f MiB/s\n", "encode, one thread", t_encode_one, mib / t_encode_one);
+    std::printf("  %-28s %7.3f s  %6.0f MiB/s  encode and check %.2fx faster on %u threads\n",
+                "round-trip check, one thread", t_check_one, mib / t_check_one,
+                (t_encode_one + t_check_one) / (t_encode + t_check), threads);
 }
 
 }  // namespace
 
 int main()
 {
-    // About 256 MiB of bytes each, the most the memo takes.
+    // About 256 MiB of bytes each.
     const std::u16string prose[] = {u"吾輩は猫である。",
                                     u"名前はまだ無い。",
                                     u"東京都千代田区",

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -47,7 +49,9 @@ int main()
 {
     const std::u16string text = generate_text(std::size_t(100) << 20);
     std::printf("text: 100 MiB of Shift-JIS, %zu UTF-16 units\n", text.size());
-    auto reader = [&text](std::size_t pos, std::size_t length) { return text.substr(pos, length); };
+    auto reader = [&text](std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece) {
+        piece(std::u16string_view(text).substr(from, to - from));
+    };
 
     std::size_t breaks = 0;
     double scan = seconds_of([&] { breaks = std::size_t(std::count(text.begin(), text.end(), u'\n')); });
@@ -64,7 +68,7 @@ int main()
     std::size_t sink = 0;
     double read = seconds_of([&] {
         for (int i = 0; i < kQuestions; ++i)
-            sink += reader(random() % (text.size() - 16384), 16384).size();
+            sink += std::u16string(text, random() % (text.size() - 16384), 16384).size();
     });
     double ask = seconds_of([&] {
         for (int i = 0; i < kQuestions; ++i) {

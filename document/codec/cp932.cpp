@@ -2,6 +2,7 @@
 
 #include "codec/cp932_paths.h"
 #include "codec/cp932_runs.h"
+#include "codec/cp932_steps.h"
 #include "codec/line_number.h"
 #include "codec/page_warmer.h"
 
@@ -128,9 +129,8 @@ constexpr std::size_t kStretch = 64;
 // The loops report how far they have written after each block, for the page warmer.
 constexpr std::size_t kBlock = std::size_t(1) << 20;
 
-// Decodes the bytes before block_end (the last character may end a byte past it) with the
-// fast path and the general step. False, with p and o where it stopped, when a step may need
-// more room than is left before room_end.
+}  // namespace
+
 bool decode_up_to(DecodeRun run, const unsigned char*& p, const unsigned char* block_end, const unsigned char* end,
                   char16_t*& o, const char16_t* room_end, const Tables& t)
 {
@@ -152,8 +152,6 @@ bool decode_up_to(DecodeRun run, const unsigned char*& p, const unsigned char* b
     return true;
 }
 
-// Encodes the units before block_end (a CR LF or a mark may end a unit past it). False, with
-// u at it, at a unit that has no code.
 bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, const char16_t* block_end, char*& o,
                   const Tables& t)
 {
@@ -173,11 +171,6 @@ bool encode_up_to(EncodeRun run, std::u16string_view text, const char16_t*& u, c
     }
     return true;
 }
-
-struct Runs {
-    DecodeRun decode;
-    EncodeRun encode;
-};
 
 Runs runs_of(Path path)
 {
@@ -199,8 +192,6 @@ Path fastest_path()
     static const Path path = available_paths().back();
     return path;
 }
-
-}  // namespace
 
 std::vector<Path> available_paths()
 {
@@ -227,12 +218,17 @@ const char* path_name(Path path)
 
 std::u16string decode(std::string_view bytes)
 {
-    return decode(bytes, fastest_path());
+    return decode(bytes, fastest_path(), machine_split());
 }
 
 Result<std::string, EncodeError> encode(std::u16string_view text)
 {
-    return encode(text, fastest_path());
+    return encode(std::span(&text, 1));
+}
+
+Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pieces)
+{
+    return encode(pieces, fastest_path(), machine_split(kEncodeChunk));
 }
 
 std::u16string decode(std::string_view bytes, Path path, Pages pages)

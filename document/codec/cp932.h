@@ -4,6 +4,7 @@
 #include "failure.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,8 @@ inline constexpr char32_t kDuplicateSelectors[] = {variation_selector(256), vari
 
 // Bytes to memo text. Every line break, CR LF or a lone CR or LF, becomes one U+000A;
 // a CR or LF right after a lead byte is no line break but a byte of its own (a mark).
-// So bytes that differ only in how their line breaks are written decode alike.
+// So bytes that differ only in how their line breaks are written decode alike. A big
+// text is cut into chunks decoded on all cores at once.
 std::u16string decode(std::string_view bytes);
 
 struct EncodeError {
@@ -57,5 +59,10 @@ struct EncodeError {
 // their bytes. For all bytes s, encode(decode(s)) is s with every line break written as
 // CR LF: bytes whose line breaks are all CR LF come back exactly.
 Result<std::string, EncodeError> encode(std::u16string_view text);
+
+// The same for a text held in pieces, read as one text: a piece may end anywhere, inside a
+// surrogate pair or a CR LF, between a mark and its selector. A big text is encoded on all
+// cores at once, and an error names the line in the whole text.
+Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pieces);
 
 }  // namespace porlak::cp932

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "codec/chunk_threads.h"
 #include "codec/cp932.h"
+#include "codec/round_trip.h"
 
 #include <vector>
 
@@ -20,7 +22,15 @@ std::vector<Path> available_paths();
 
 const char* path_name(Path path);
 
+// One thread (with the page warmer's help), the whole input in one go.
 std::u16string decode(std::string_view bytes, Path path, Pages pages = Pages::warmed_ahead);
 Result<std::string, EncodeError> encode(std::u16string_view text, Path path, Pages pages = Pages::warmed_ahead);
+
+// Cut into chunks of about split.chunk bytes or units on split.threads threads; one thread,
+// as above, where that leaves a single chunk or a single thread.
+std::u16string decode(std::string_view bytes, Path path, Split split);
+Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pieces, Path path, Split split);
+BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view> pieces, std::string_view bytes,
+                                             Split split);
 
 }  // namespace porlak::cp932

@@ -16,4 +16,8 @@ inline constexpr std::uint64_t kMostBytesPerUnit = 2;
 // and written as none.
 std::uint64_t encoded_size_bound(std::u16string_view text);
 
+// How many bytes encode(text) writes, for a text it can write: the bound less what it counts
+// too high. `before` is the unit before the text, for a CR LF that the text's start cuts.
+std::uint64_t encoded_size(std::u16string_view text, char16_t before = 0);
+
 }  // namespace porlak::cp932

@@ -2,21 +2,27 @@
 
 #include "codec/cp932.h"
 #include "codec/cp932_bytes.h"
-#include "codec/line_number.h"
+#include "codec/cp932_paths.h"
+#include "codec/cp932_piece_cuts.h"
+#include "codec/cp932_steps.h"
+#include "codec/encoded_size.h"
+#include "codec/piece_text.h"
 #include "codec/utf16.h"
 #include "codec/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace porlak::cp932 {
 namespace {
 
-// Bytes decoded in one go: a few MiB of memory whatever the text's size.
-constexpr std::size_t kBlock = std::size_t(1) << 20;
+// Bytes decoded in one go: little memory for each thread whatever the text's size.
+constexpr std::size_t kBlock = std::size_t(1) << 16;
 
 // Each character that encodes to a code whose own character is another one, with the
 // character it loads as, by character. Taken from the codec itself so that the list
@@ -87,7 +93,7 @@ std::size_t common_prefix(const char16_t* a, const char16_t* b, std::size_t n)
 // duplicate selector; an element is one of those with its selector.
 class Diagnosis {
 public:
-    explicit Diagnosis(std::u16string_view text) : text_(text) {}
+    explicit Diagnosis(const PieceText& text) : text_(text) {}
 
     RoundTripError at(std::size_t index) const
     {
@@ -128,7 +134,7 @@ private:
             ++i;
         return i;
     }
-    std::u16string_view element(std::size_t start) const { return text_.substr(start, end_of(start) - start); }
+    std::u16string element(std::size_t start) const { return text_.copy(start, end_of(start)); }
 
     // The byte a mark stands for, as the codec writes it.
     unsigned char marked_byte(std::size_t start) const
@@ -181,7 +187,7 @@ private:
             as = code_point_name(loaded[0]);
         else
             as = quoted_character(loaded[0]);
-        const std::u16string_view mark_text = element(mark);
+        const std::u16string mark_text = element(mark);
         char32_t selector = mark_text[1];
         if (mark_text.size() > 2)
             selector = code_point_of(selector, mark_text[2]);
@@ -190,7 +196,7 @@ private:
                           std::to_string(line) + " is no byte porlak read: " + hex(byte) + " loads as " + as};
     }
 
-    std::size_t line_of(std::size_t index) const { return line_number(text_, index); }
+    std::size_t line_of(std::size_t index) const { return text_.line_of(index); }
 
     static std::string hex(unsigned char byte)
     {
@@ -199,42 +205,121 @@ private:
         return out;
     }
 
-    std::u16string_view text_;
+    const PieceText& text_;
 };
 
-}  // namespace
-
-BasicStatus<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes)
+// Checks units [t, t_end) of the text against the bytes [b, b_end) they were written as,
+// which start and end where characters do in both. The place where they first differ, if any.
+std::optional<std::size_t> first_difference(const PieceText& text, std::size_t t, std::size_t t_end,
+                                            std::string_view bytes, std::size_t b, std::size_t b_end)
 {
-    std::size_t t = 0;
-    for (std::size_t from = 0; from < bytes.size();) {
-        const std::size_t to = block_end(bytes, from);
-        const std::u16string loaded = decode(bytes.substr(from, to - from));
+    const std::string_view range = bytes.substr(0, b_end);
+    const Path path = fastest_path();
+    for (std::size_t from = b; from < b_end;) {
+        const std::size_t to = block_end(range, from);
+        const std::u16string loaded = decode(range.substr(from, to - from), path, Pages::as_written);
         std::size_t l = 0;
         while (l < loaded.size()) {
-            const std::size_t same =
-                common_prefix(text.data() + t, loaded.data() + l, std::min(text.size() - t, loaded.size() - l));
-            t += same;
-            l += same;
+            while (t < t_end && l < loaded.size()) {
+                const std::u16string_view units = text.from(t, t_end);
+                const std::size_t n = std::min(units.size(), loaded.size() - l);
+                const std::size_t same = common_prefix(units.data(), loaded.data() + l, n);
+                t += same;
+                l += same;
+                if (same < n)
+                    break;
+            }
             if (l == loaded.size())
                 break;
-            if (t == text.size())
-                return Diagnosis(text).at(t);
+            if (t == t_end)
+                return t;
             if (text[t] == '\r' && loaded[l] == '\n') {
-                t += t + 1 < text.size() && text[t + 1] == '\n' ? 2 : 1;
+                t += t + 1 < t_end && text[t + 1] == '\n' ? 2 : 1;
                 ++l;
             } else if (loads_as(text[t], loaded[l])) {
                 ++t;
                 ++l;
             } else {
-                return Diagnosis(text).at(t);
+                return t;
             }
         }
         from = to;
     }
-    if (t != text.size())
-        return Diagnosis(text).at(t);
-    return {};
+    if (t != t_end)
+        return t;
+    return std::nullopt;
+}
+
+// Where the check cuts the text: where encode does, after a character whose code is one
+// byte or ends in a byte that ends a character in any bytes, so that the bytes can be cut
+// there too.
+bool check_cuts_before(char16_t before, char16_t u)
+{
+    const std::uint16_t code = tables().code[before];
+    const auto last = static_cast<unsigned char>(code);
+    return cuts_before(before, u) && code != kNoCode && !is_lead_byte(last) && last != '\r';
+}
+
+// The exact size encode writes for [begin, end) of a text it could write.
+std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end)
+{
+    std::size_t size = 0;
+    char16_t before = 0;
+    text.read(begin, end, [&](std::u16string_view part, std::size_t) {
+        size += cp932::encoded_size(part, before);
+        before = part.back();
+    });
+    return size;
+}
+
+}  // namespace
+
+BasicStatus<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes)
+{
+    return check_round_trip(std::span(&text, 1), bytes);
+}
+
+BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view> pieces, std::string_view bytes)
+{
+    return check_round_trip(pieces, bytes, machine_split(kEncodeChunk));
+}
+
+BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view> pieces, std::string_view bytes,
+                                             Split split)
+{
+    const PieceText text(pieces);
+    const std::vector<std::size_t> bounds = piece_cuts(
+        text, split.threads < 2 ? text.size() + 1 : std::max<std::size_t>(split.chunk, 1), check_cuts_before);
+    const std::size_t chunks = bounds.size() - 1;
+    // Where each chunk's bytes start, from the sizes of those before it; then each chunk is
+    // checked alone. From the first that differs the check runs on to the end as one, so
+    // that what it finds is what a check of the whole would.
+    const unsigned threads = std::max(1u, split.threads);
+    std::vector<std::size_t> starts(chunks + 1, 0);
+    run_chunks(0, chunks, threads,
+               [&](std::size_t k, unsigned) { starts[k + 1] = encoded_size(text, bounds[k], bounds[k + 1]); });
+    for (std::size_t k = 0; k < chunks; ++k)
+        starts[k + 1] = std::min(bytes.size(), starts[k] + starts[k + 1]);
+    starts.back() = bytes.size();
+    std::vector<char> differs(chunks);
+    std::atomic<std::size_t> first_differing{chunks};
+    run_chunks(0, chunks, threads, [&](std::size_t k, unsigned) {
+        if (k > first_differing.load(std::memory_order_relaxed))
+            return;  // past a chunk that differs nothing counts
+        if (first_difference(text, bounds[k], bounds[k + 1], bytes, starts[k], starts[k + 1])) {
+            differs[k] = true;
+            std::size_t before = first_differing.load(std::memory_order_relaxed);
+            while (k < before && !first_differing.compare_exchange_weak(before, k, std::memory_order_relaxed)) {}
+        }
+    });
+    const auto first = std::size_t(std::find(differs.begin(), differs.end(), true) - differs.begin());
+    if (first == chunks)
+        return {};
+    const std::optional<std::size_t> difference =
+        first_difference(text, bounds[first], text.size(), bytes, starts[first], bytes.size());
+    if (!difference)
+        return {};
+    return Diagnosis(text).at(*difference);
 }
 
 }  // namespace porlak::cp932

@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,12 @@ struct RoundTripError {
 // for line breaks (CR LF and a lone CR load as U+000A) and the characters that load as
 // the code page's own character for their code (U+301C as U+FF5E, U+00A5 as U+005C, and
 // so on): ok() when it does, else the first place where it does not, named. Decodes a
-// block at a time, so it needs little memory beyond its arguments.
+// block at a time, so it needs little memory beyond its arguments; a big text is checked
+// on all cores at once.
 BasicStatus<RoundTripError> check_round_trip(std::u16string_view text, std::string_view bytes);
+
+// The same for a text held in pieces, read as one text (a piece may end anywhere); bytes
+// are what encode(pieces) wrote.
+BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view> pieces, std::string_view bytes);
 
 }  // namespace porlak::cp932

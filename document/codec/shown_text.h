@@ -27,4 +27,10 @@ inline std::u16string shown_text(std::u16string_view text)
 std::size_t shown_characters(std::u16string_view window, std::size_t from, std::size_t to);
 std::size_t shown_character_start(std::u16string_view window, std::size_t from, std::size_t to, std::size_t n);
 
+// Whether every unit of units starts a shown character whatever text is around them, as
+// when none is a low surrogate, a selector U+FE00-U+FE0F or U+DB40 (the high half of the
+// selectors beyond U+FFFF): Japanese and ASCII text. It runs at the speed of memory, so a
+// count needs the rules above only where this says no.
+bool all_units_start_characters(std::u16string_view units);
+
 }  // namespace porlak

@@ -15,6 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <thread>
+#include <vector>
+
 namespace porlak {
 namespace {
 
@@ -99,6 +102,47 @@ Result<Outcome> write_by_rename(const fs::path& path, const FilePlace& place, in
     return Outcome::written;
 }
 
+// Reads the first `size` bytes of the file into data, a big file in parts on a few
+// threads at once: copying from the page cache into fresh memory is bound by the page
+// faults, which one core can't keep up with. Returns how many bytes from the start were
+// read without a gap; the caller reads on from there, as after a short read.
+std::size_t read_in_parts(int fd, char* data, std::size_t size)
+{
+    auto read_part = [&](std::size_t from, std::size_t to) {
+        while (from < to) {
+            ssize_t got = ::pread(fd, data + from, std::min(to - from, kMaxChunk), off_t(from));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            from += std::size_t(got);
+        }
+        return from;
+    };
+    constexpr std::size_t kPart = std::size_t(16) << 20;
+    const std::size_t threads = std::min<std::size_t>({size / kPart, 8, std::thread::hardware_concurrency()});
+    if (threads <= 1)
+        return read_part(0, size);
+    std::vector<std::size_t> reached(threads);
+    auto part = [&](std::size_t t) { reached[t] = read_part(t * size / threads, (t + 1) * size / threads); };
+    std::vector<std::thread> workers;
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back(part, t);
+    } catch (...) {
+        // No thread to spare: the parts that got none are read here.
+        for (std::size_t t = workers.size() + 1; t < threads; ++t)
+            part(t);
+    }
+    part(0);
+    for (std::thread& worker : workers)
+        worker.join();
+    for (std::size_t t = 0; t < threads; ++t)
+        if (reached[t] < (t + 1) * size / threads)
+            return reached[t];
+    return size;
+}
+
 }  // namespace
 
 Result<std::string> read_file(const fs::path& path, std::uintmax_t capacity, FileOrigin* origin)
@@ -117,39 +161,53 @@ Result<std::string> read_file(const fs::path& path, std::uintmax_t capacity, Fil
     if (origin)
         *origin = origin_of(fd.get(), st);
 
-    // The size is a hint: the file may grow or shrink while it is read.
-    std::string bytes(std::size_t(st.st_size) + 1, '\0');
+    // The size is a hint: the file may grow or shrink while it is read. The room is not
+    // filled first: only what is read is touched, once.
+    std::string bytes;
+    std::size_t room = std::size_t(st.st_size) + 1;
     std::size_t filled = 0;
     bool ended_early = false;
+    int error = 0;
     while (true) {
-        if (filled == bytes.size()) {
-            if (bytes.size() > capacity)
+        if (filled == room) {
+            if (room > capacity)
                 return system_failure(path, EFBIG);
-            bytes.resize(std::min<std::uintmax_t>(bytes.size() * 2, capacity + 1));
+            room = std::size_t(std::min<std::uintmax_t>(room * 2, capacity + 1));
         }
-        ssize_t got = ::read(fd.get(), bytes.data() + filled, std::min(bytes.size() - filled, kMaxChunk));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return system_failure(path, errno);
-        }
-        if (got == 0) {
-            // A file cut meanwhile ends where it now ends; one whose size says more ended
-            // early, which a network file system may do once.
-            if (::fstat(fd.get(), &st) != 0)
-                return system_failure(path, errno);
-            if (std::uintmax_t(st.st_size) <= filled)
-                break;
-            if (ended_early)
-                return system_failure(path, EIO);
-            ended_early = true;
+        bool at_end = false;
+        // The room asked for, not the size given, which may be all the string's capacity.
+        bytes.resize_and_overwrite(room, [&](char* data, std::size_t) {
+            if (filled == 0)
+                filled = read_in_parts(fd.get(), data, std::min(std::size_t(st.st_size), room));
+            while (filled < room) {
+                ssize_t got = ::pread(fd.get(), data + filled, std::min(room - filled, kMaxChunk), off_t(filled));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    error = errno;
+                at_end = got <= 0;
+                if (at_end)
+                    break;
+                filled += std::size_t(got);
+            }
+            return filled;
+        });
+        if (error)
+            return system_failure(path, error);
+        if (!at_end)
             continue;
-        }
-        filled += std::size_t(got);
+        // A file cut meanwhile ends where it now ends; one whose size says more ended
+        // early, which a network file system may do once.
+        if (::fstat(fd.get(), &st) != 0)
+            return system_failure(path, errno);
+        if (std::uintmax_t(st.st_size) <= filled)
+            break;
+        if (ended_early)
+            return system_failure(path, EIO);
+        ended_early = true;
     }
     if (filled > capacity)
         return system_failure(path, EFBIG);
-    bytes.resize(filled);
     return bytes;
 }
 

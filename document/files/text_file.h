@@ -11,7 +11,7 @@
 namespace porlak {
 
 // Reads a regular file whole. Anything else under the name (a folder, FIFO, device or
-// socket) fails at once without blocking, and so does a file larger than capacity. A
+// socket) fails at once without blocking, and a file larger than capacity with EFBIG. A
 // read that ends before the file's size, twice, is an I/O error: a network or FUSE
 // file system that gave up early. Where origin is given, it tells which file system
 // the file was read from.

@@ -13,7 +13,7 @@ namespace {
 // Texts of every kind the codec writes: decoded random bytes (marks, duplicate codes,
 // controls, line breaks), with characters from other systems and CRs typed in. The
 // bound is never below what encode writes and never above two bytes a unit; without
-// U+00A5, U+203E and CR it is exact.
+// U+00A5, U+203E and CR it is exact. The exact count is exact, in parts too.
 TEST(EncodedSize, BoundsWhatEncodeWrites)
 {
     std::mt19937 random(256);
@@ -40,6 +40,13 @@ TEST(EncodedSize, BoundsWhatEncodeWrites)
         if (exact) {
             ASSERT_EQ(size, bound) << "round " << round;
         }
+        // The exact count, also of the text cut in two (a CR LF too) and counted in parts.
+        ASSERT_EQ(encoded_size(text), size) << "round " << round;
+        const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+        const std::u16string_view whole(text);
+        ASSERT_EQ(encoded_size(whole.substr(0, cut)) + encoded_size(whole.substr(cut), cut ? text[cut - 1] : u'\0'),
+                  size)
+            << "round " << round << ", cut at " << cut;
     }
 }
 

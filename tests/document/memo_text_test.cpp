@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace porlak {
 namespace {
@@ -80,32 +81,65 @@ TEST(MemoText, TextThatWouldLoadAsOtherTextFailsBeforeWriting)
     }
 }
 
-// A file larger than the memo takes would not load again.
+// A file larger than the memo takes would not load again; a save counts the bytes it
+// would write against the same capacity, here a small one.
 TEST(MemoText, TextLargerThanALoadTakesFailsBeforeWriting)
 {
+    constexpr std::uintmax_t kCapacity = std::uintmax_t(1) << 20;
     TempFolder folder;
     write_bytes(folder / "a.txt", "old");
-    std::u16string text(std::size_t(kMemoCapacity / 2), u'\u3042');
+    std::u16string text(std::size_t(kCapacity / 2), u'\u3042');
+    EXPECT_EQ(testing::reason(save_memo_text(folder / "a.txt", text, nullptr, kCapacity)), "");
+    EXPECT_EQ(read_bytes(folder / "a.txt").size(), kCapacity);
     text += u'a';
-    EXPECT_EQ(testing::reason(save_memo_text(folder / "a.txt", text)),
-              "at 268435457 bytes the file would be larger than 256 MiB, the most porlak opens");
-    EXPECT_EQ(read_bytes(folder / "a.txt"), "old");
+    EXPECT_EQ(testing::reason(save_memo_text(folder / "a.txt", text, nullptr, kCapacity)),
+              "at 1048577 bytes the file would be larger than 1 MiB, the most porlak opens");
+    EXPECT_EQ(read_bytes(folder / "a.txt").size(), kCapacity);
+}
+
+// A file over the capacity is refused by its size, before anything is read: a sparse one
+// costs nothing.
+TEST(MemoText, FileLargerThanTheCapacityIsRefusedNamingIt)
+{
+    TempFolder folder;
+    write_bytes(folder / "big.txt", "");
+    std::filesystem::resize_file(folder / "big.txt", kMemoCapacity + 1);
+    Result<std::u16string> big = load_memo_text(folder / "big.txt");
+    ASSERT_FALSE(big.ok());
+    EXPECT_EQ(big.failure().path, folder / "big.txt");
+    EXPECT_EQ(big.failure().reason, "the file is larger than 1024 MiB, the most porlak opens");
 }
 
 // Lone line breaks grow to CR LF: a file within the capacity whose text is not does not
 // load, as it could never be saved back; one whose text just fits loads.
 TEST(MemoText, FileWhoseLineBreaksGrowPastTheCapacityDoesNotLoad)
 {
+    constexpr std::uintmax_t kCapacity = std::uintmax_t(1) << 20;
+    constexpr std::size_t kHalf = std::size_t(kCapacity / 2);
     TempFolder folder;
-    const std::size_t half = std::size_t(kMemoCapacity / 2);
-    write_bytes(folder / "fits.txt", std::string(half, '\n'));
-    Result<std::u16string> fits = load_memo_text(folder / "fits.txt");
-    ASSERT_TRUE(fits.ok()) << fits.failure().reason;
-    EXPECT_EQ(fits.value().size(), half);
-    write_bytes(folder / "grows.txt", std::string(half + 1, '\n'));
-    Result<std::u16string> grows = load_memo_text(folder / "grows.txt");
-    ASSERT_FALSE(grows.ok());
-    EXPECT_EQ(grows.failure().reason, std::strerror(EFBIG));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uintmax_t saved;
+    } cases[] = {
+        {"lone LF", std::string(kHalf, '\n'), kCapacity},
+        {"one LF more", std::string(kHalf + 1, '\n'), kCapacity + 2},
+        {"lone CR", std::string(kHalf + 1, '\r'), kCapacity + 2},
+        {"CR LF", std::string(kCapacity - 2, 'a') + "\r\n", kCapacity},
+        {"a byte of its own after a lead byte", "\x81\n" + std::string(kCapacity - 3, 'a') + "\n", kCapacity + 1},
+        {"a byte of its own, nothing more", "\x81\n" + std::string(kCapacity - 2, 'a'), kCapacity},
+    };
+    for (const auto& c : cases) {
+        write_bytes(folder / "a.txt", c.bytes);
+        Result<std::u16string> loaded = load_memo_text(folder / "a.txt", nullptr, kCapacity);
+        if (c.saved <= kCapacity)
+            EXPECT_TRUE(loaded.ok()) << c.name;
+        else
+            EXPECT_EQ(loaded.ok() ? "" : loaded.failure().reason, "with its line breaks as CR LF the file would take " +
+                                                                      std::to_string(c.saved) +
+                                                                      " bytes, more than the 1 MiB porlak opens")
+                << c.name;
+    }
 }
 
 TEST(MemoText, EmptyPathIsNoFileToSaveTo)

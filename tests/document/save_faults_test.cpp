@@ -429,7 +429,7 @@ TEST(SaveFaults, WritesThatTakeNothingAndReadsThatEndEarly)
 
     got = testing::run_in_child({}, [&] {
         const unsigned fd = unsigned(testing::next_descriptor());
-        if (std::string injected = testing::inject_faults({{SYS_read, 0, 0, fd}}); !injected.empty())
+        if (std::string injected = testing::inject_faults({{SYS_pread64, 0, 0, fd}}); !injected.empty())
             return "fault not injected: " + injected;
         Result<std::string> read = read_file(file, 1 << 20);
         return read.ok() ? "read " + std::to_string(read.value().size()) + " bytes" : read.failure().reason;

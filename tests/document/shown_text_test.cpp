@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace porlak {
 namespace {
@@ -69,6 +72,60 @@ TEST(ShownText, CountsShownCharactersInAWindow)
     for (const Case& c : cases) {
         EXPECT_EQ(shown_characters(text, c.from, c.to), c.characters) << c.from << "-" << c.to;
         EXPECT_EQ(shown_character_start(text, c.from, c.to, 1), c.second_start) << c.from << "-" << c.to;
+    }
+}
+
+// The quick test a count makes before the exact rules: each unit that can start no shown
+// character is found wherever it is in a long run of Japanese text, and its neighbours in
+// the code space are not.
+TEST(ShownText, FindsTheUnitsThatMayStartNoCharacter)
+{
+    const std::u16string japanese(600, u'\u3042');
+    EXPECT_TRUE(all_units_start_characters(japanese));
+    EXPECT_TRUE(all_units_start_characters(u""));
+    for (char16_t u : {u'\xDB3F', u'\xDB41', u'\xDBFF', u'\uE000', u'\uFDFF', u'\uFE10', u'\uFFFD', u'A'}) {
+        std::u16string text = japanese;
+        text[300] = u;
+        EXPECT_TRUE(all_units_start_characters(text)) << int(u);
+    }
+    for (char16_t u : {u'\xDC00', u'\xDFFF', u'\xDB40', u'\uFE00', u'\uFE0F'})
+        for (std::size_t at : {0, 255, 256, 511, 512, 599}) {
+            std::u16string text = japanese;
+            text[at] = u;
+            EXPECT_FALSE(all_units_start_characters(text)) << int(u) << " at " << at;
+            EXPECT_FALSE(all_units_start_characters(std::u16string_view(text).substr(at, 1))) << int(u);
+        }
+}
+
+// The count skips runs without such units and applies the rules to the others: over
+// random texts of carriers, look-alikes, pairs and lone halves it gives what the shown text
+// of the whole prefix gives, for ranges that start and end anywhere, runs cut mid-carrier.
+TEST(ShownText, CountsInRunsAsTheShownTextHolds)
+{
+    const std::u16string pieces[] = {
+        // clang-format off
+        u"\u3042\u3044\u3046\u3048\u304A\u65E5\u672C", u"abc\n", u"\uFFFD\uFE00", u"\uFFFD\U000E0170",
+        u"\u2252\U000E01EF", u"\uFFE2\U000E01EE", u"A\U000E01EF", u"\U0001F600", u"\xD800", u"\xDC00",
+        u"\xDB40", u"\xDDEF", u"\uFE0F", u"\uFFFD\uFE00\uFE01",
+        // clang-format on
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 10; ++round) {
+        std::u16string text;
+        while (text.size() < 300)
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        std::vector<std::size_t> before(text.size() + 1);
+        for (std::size_t p = 0; p <= text.size(); ++p) {
+            std::u16string shown = shown_text(text, 0, p);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                before[p] += !(is_low_surrogate(shown[i]) && i > 0 && is_high_surrogate(shown[i - 1]));
+        }
+        for (std::size_t from = 0; from <= text.size(); ++from)
+            for (std::size_t length : {0, 1, 31, 32, 33, 64, 97, 300}) {
+                std::size_t to = std::min(text.size(), from + length);
+                ASSERT_EQ(shown_characters(text, from, to), before[to] - before[from])
+                    << "round " << round << " from " << from << " to " << to;
+            }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 #include "failure_reason.h"
+#include "syscall_faults.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -32,6 +34,32 @@ TEST(ReadFile, ReadsTheWholeFile)
     Result<std::string> read = read_file(folder / "a.txt", 1 << 20);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value(), bytes);
+}
+
+// A big file is read in parts at once: each lands where it belongs, and a part that fails
+// fails the read.
+TEST(ReadFile, BigFileReadInPartsComesWholeOrFails)
+{
+    TempFolder folder;
+    std::string bytes(std::size_t(40) << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); i += 4096)
+        std::memcpy(bytes.data() + i, &i, sizeof i);
+    write_bytes(folder / "big.txt", bytes);
+    Result<std::string> read = read_file(folder / "big.txt", bytes.size());
+    ASSERT_TRUE(read.ok()) << read.failure().reason;
+    EXPECT_TRUE(read.value() == bytes);
+
+    const std::string failed = testing::run_in_child({}, [&]() -> std::string {
+        // The second of the two parts starts half-way.
+        const unsigned half = unsigned(bytes.size() / 2);
+        if (std::string injected = testing::inject_faults({{SYS_pread64, EIO, 3, half}}); !injected.empty())
+            return injected;
+        Result<std::string> broken = read_file(folder / "big.txt", bytes.size());
+        return broken.ok()                                     ? "the read succeeded"
+               : broken.failure().reason == std::strerror(EIO) ? ""
+                                                               : broken.failure().reason;
+    });
+    EXPECT_EQ(failed, "");
 }
 
 TEST(ReadFile, OnlyRegularFilesAndNoneTooLarge)

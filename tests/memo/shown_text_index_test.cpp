@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace porlak::memo {
 namespace {
@@ -21,11 +24,31 @@ std::size_t characters(std::u16string_view s)
     return n;
 }
 
-ShownTextIndex over(const std::u16string& text, std::size_t block)
+// An index of text that reads it in pieces cut at cut, cut + piece, cut + 2 piece...
+ShownTextIndex over(const std::u16string& text, std::size_t block, std::size_t piece = 7, std::size_t cut = 0)
 {
-    ShownTextIndex shown([&text](std::size_t pos, std::size_t length) { return text.substr(pos, length); }, block);
+    auto reader = [&text, piece, cut](std::size_t from, std::size_t to,
+                                      const std::function<void(std::u16string_view)>& out) {
+        to = std::min(to, text.size());
+        for (std::size_t at = from; at < to;) {
+            std::size_t next = at < cut ? cut : cut + ((at - cut) / piece + 1) * piece;
+            std::size_t end = std::min(to, next);
+            out(std::u16string_view(text).substr(at, end - at));
+            at = end;
+        }
+    };
+    ShownTextIndex shown(reader, block);
     shown.reset(text.size());
     return shown;
+}
+
+// Checks every answer of the index about units against the whole text's shown text.
+void expect_agrees(const ShownTextIndex& index, const std::u16string& text, const std::string& where)
+{
+    ASSERT_EQ(index.size(), characters(shown_text(text))) << where;
+    std::size_t before = 0;
+    for (std::size_t p = 0; p <= text.size(); before += shown_characters(text, p, p + 1), ++p)
+        ASSERT_EQ(index.shownOffset(p), before) << where << " pos " << p;
 }
 
 // Over texts decoded from bytes, with blocks of 4 units that end inside carriers: the
@@ -68,24 +91,61 @@ TEST(ShownTextIndex, OffsetsBothWays)
     EXPECT_EQ(index.textOfUnits(2, 5), u"\u2252");
 }
 
+// Carriers, their look-alikes, pairs and lone halves, which texts are made of at random.
+const std::u16string kTrickyPieces[] = {
+    // clang-format off
+    u"a", u"\u65E5", u"\n", u"\uFFFD\uFE00", u"\uFFFD\U000E0170", u"\u2252\U000E01EF",
+    u"\uFFE2\U000E01EE", u"A\U000E01EF", u"\uFFFD", u"\U0001F600", u"\xD800", u"\xDC00",
+    u"\xDB40", u"\xDDEF", u"\uFE00", u"\uFE0F", u"\uFFFD\uFE00\uFE01", u"\U000E0100",
+    // clang-format on
+};
+
+std::u16string tricky_text(std::mt19937& random, int most)
+{
+    std::u16string s;
+    for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
+        s += kTrickyPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kTrickyPieces) - 1)(random)];
+    return s;
+}
+
+// The index counts most blocks without the exact rules and reads the text in pieces: every
+// block size and every place of the pieces' cuts give the counts of the whole text.
+TEST(ShownTextIndex, CountsAtEveryBlockAndPieceCut)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::u16string text = tricky_text(random, 16);
+        for (std::size_t block : {1, 2, 3, 4, 5, 8, 64})
+            for (std::size_t piece : {1, 2, 3, 5, 1000})
+                for (std::size_t cut = 0; cut < std::min<std::size_t>(piece, text.size() + 1); ++cut)
+                    expect_agrees(over(text, block, piece, cut), text,
+                                  "round " + std::to_string(round) + " block " + std::to_string(block) + " piece " +
+                                      std::to_string(piece) + " cut " + std::to_string(cut));
+    }
+}
+
+// Enough blocks that the count is shared among threads: Japanese text with tricky runs at
+// a few places, built, then an edit that inserts most of the text again.
+TEST(ShownTextIndex, LongCountsSharedAmongThreads)
+{
+    std::mt19937 random(3);
+    std::u16string text(6000, u'\u65E5');
+    for (std::size_t at : {0, 1023, 2048, 4095, 5990})
+        text.replace(at, 0, tricky_text(random, 6));
+    ShownTextIndex index = over(text, 4, 13);
+    expect_agrees(index, text, "built");
+    std::u16string inserted = text.substr(5, 5000);
+    text.replace(100, 3, inserted);
+    index.replaced(100, 3, inserted.size());
+    expect_agrees(index, text, "edited");
+}
+
 // Texts made of carriers, their look-alikes and pairs, edited at random places (also
 // inside carriers), keep every answer equal to reading the whole text.
 TEST(ShownTextIndex, EditsKeepTheIndexRight)
 {
-    const std::u16string pieces[] = {
-        // clang-format off
-        u"a", u"\u65E5", u"\n", u"\uFFFD\uFE00", u"\uFFFD\U000E0170", u"\u2252\U000E01EF",
-        u"\uFFE2\U000E01EE", u"A\U000E01EF", u"\uFFFD", u"\U0001F600", u"\xD800", u"\xDC00",
-        u"\xDB40", u"\xDDEF", u"\uFE00",
-        // clang-format on
-    };
     std::mt19937 random(15);
-    auto some_text = [&](int most) {
-        std::u16string s;
-        for (int n = std::uniform_int_distribution<int>(0, most)(random); n > 0; --n)
-            s += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
-        return s;
-    };
+    auto some_text = [&](int most) { return tricky_text(random, most); };
     for (std::size_t block : {1, 2, 5, 16}) {
         std::u16string text = some_text(40);
         ShownTextIndex index = over(text, block);

@@ -16,7 +16,7 @@ namespace porlak::testing {
 namespace {
 
 // The memo counts its text as the bytes of the file it saves to; a test capacity of a
-// few bytes stands for the 256 MiB a load takes.
+// few bytes stands for the 1 GiB a load takes.
 constexpr std::uint64_t kTestCapacity = 10;
 
 class MemoCapacityTest : public ::testing::Test {
@@ -154,7 +154,7 @@ TEST_F(WindowCapacityTest, ARefusedEditIsReportedWithAStopBox)
     EXPECT_EQ(answerer.boxes()[0].title, application_title());
     EXPECT_EQ(answerer.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(answerer.boxes()[0].text,
-              "The file would be larger than 256 MiB, the most porlak opens. Nothing was changed.");
+              "The file would be larger than 1024 MiB, the most porlak opens. Nothing was changed.");
     EXPECT_EQ(memoText(), u"abcdefgh");
 }
 

@@ -1,5 +1,6 @@
 #include "shown_text_index.h"
 
+#include "codec/chunk_threads.h"
 #include "codec/shown_text.h"
 
 #include <algorithm>
@@ -28,7 +29,10 @@ ShownTextIndex::Piece ShownTextIndex::read(std::size_t from, std::size_t to) con
     from = std::min(from, to);
     std::size_t lo = from >= 2 ? from - 2 : 0;
     std::size_t hi = std::min(size_, to + 1);
-    return Piece{reader_(lo, hi - lo), lo, from, to};
+    Piece piece{{}, lo, from, to};
+    piece.units.reserve(hi - lo);
+    reader_(lo, hi, [&piece](std::u16string_view units) { piece.units.append(units); });
+    return piece;
 }
 
 void ShownTextIndex::reset(std::size_t size)
@@ -53,16 +57,60 @@ std::size_t ShownTextIndex::blockOf(std::size_t pos) const
     return std::size_t(after - starts_.begin()) - 1;
 }
 
+// Counts the blocks of units [from, to), from is where the first one starts, into counts:
+// one read of the text, the exact rules only on blocks that need them.
+void ShownTextIndex::countRun(std::size_t from, std::size_t to, std::size_t* counts) const
+{
+    constexpr std::size_t kExact = ~std::size_t(0);
+    std::size_t blocks = (to - from + block_ - 1) / block_;
+    std::fill(counts, counts + blocks, 0);
+    std::size_t pos = from;
+    reader_(from, to, [&](std::u16string_view units) {
+        while (!units.empty()) {
+            std::size_t k = (pos - from) / block_;
+            std::size_t n = std::min(units.size(), from + (k + 1) * block_ - pos);
+            if (counts[k] != kExact && !all_units_start_characters(units.substr(0, n)))
+                counts[k] = kExact;
+            pos += n;
+            units.remove_prefix(n);
+        }
+    });
+    for (std::size_t k = 0; k < blocks; ++k) {
+        std::size_t start = from + k * block_, end = std::min(to, start + block_);
+        counts[k] = counts[k] == kExact ? read(start, end).count() : end - start;
+    }
+}
+
+// How many shown characters each block of units [from, to) holds, from is where the first
+// one starts. A long range is shared among all cores: blocks count alone.
+std::vector<std::size_t> ShownTextIndex::count(std::size_t from, std::size_t to) const
+{
+    // A run is 2 MiB of text at the memo's block size: enough to pay for starting a thread.
+    constexpr std::size_t kRunBlocks = 64;
+    std::vector<std::size_t> counts((to - from + block_ - 1) / block_);
+    std::size_t runs = (counts.size() + kRunBlocks - 1) / kRunBlocks;
+    if (runs <= 2) {
+        countRun(from, to, counts.data());
+        return counts;
+    }
+    std::size_t run = kRunBlocks * block_;
+    cp932::run_chunks(0, runs, cp932::machine_split().threads, [&](std::size_t k, unsigned) {
+        countRun(from + k * run, std::min(to, from + (k + 1) * run), counts.data() + k * kRunBlocks);
+    });
+    return counts;
+}
+
 // Replaces old_blocks blocks from first_block by blocks counted anew over units
 // [from, to), and moves the blocks after them by what changed.
 void ShownTextIndex::recount(std::size_t first_block, std::size_t old_blocks, std::size_t from, std::size_t to) const
 {
-    std::vector<std::size_t> starts, shown_starts;
+    std::vector<std::size_t> counts = count(from, to);
+    std::vector<std::size_t> starts(counts.size()), shown_starts(counts.size());
     std::size_t shown = shown_starts_[first_block];
-    for (std::size_t p = from; p < to; p += block_) {
-        starts.push_back(p);
-        shown_starts.push_back(shown);
-        shown += read(p, std::min(to, p + block_)).count();
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        starts[k] = from + k * block_;
+        shown_starts[k] = shown;
+        shown += counts[k];
     }
     std::size_t next = first_block + old_blocks;
     // Unsigned wrap-around gives the right sums for a shrinking text too.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace porlak::memo {
@@ -11,11 +12,15 @@ namespace porlak::memo {
 // (shown characters, see codec/shown_text.h), both ways, for assistive technology.
 // The text is read only in pieces, through the reader; the index keeps the number of
 // shown characters per block of the text, so an answer reads about one block and an
-// edit recounts the blocks it touched. The index is built on the first question.
+// edit recounts the blocks it touched. The index is built on the first question. A count
+// reads the text in place and needs the exact rules only in blocks that hold units which
+// may start no shown character; a long count is shared among all cores.
 class ShownTextIndex {
 public:
-    // Returns length units of the text from pos.
-    using Reader = std::function<std::u16string(std::size_t pos, std::size_t length)>;
+    // Hands units [from, to) of the text to piece in order, a piece at a time. A long count
+    // calls it from several threads at once; the text does not change meanwhile.
+    using Reader =
+        std::function<void(std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece)>;
 
     explicit ShownTextIndex(Reader reader, std::size_t block = std::size_t(1) << 14);
 
@@ -43,6 +48,8 @@ private:
     void build() const;
     std::size_t blockOf(std::size_t pos) const;
     void recount(std::size_t first_block, std::size_t old_blocks, std::size_t from, std::size_t to) const;
+    std::vector<std::size_t> count(std::size_t from, std::size_t to) const;
+    void countRun(std::size_t from, std::size_t to, std::size_t* counts) const;
 
     Reader reader_;
     std::size_t block_;

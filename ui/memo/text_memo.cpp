@@ -79,7 +79,7 @@ std::shared_ptr<QTextLayout> shapedPart(const QString& text, const QFont& font, 
 
 TextMemo::TextMemo(QWidget* parent)
     : QAbstractScrollArea(parent),
-      shown_([this](std::size_t pos, std::size_t length) { return buffer_.slice(pos, length); })
+      shown_([this](std::size_t from, std::size_t to, const auto& piece) { buffer_.read(from, to, piece); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);

@@ -110,6 +110,14 @@
         <translation>%1 バイトになり、porlak が開ける最大の %2 MiB を超えます</translation>
     </message>
     <message>
+        <source>the file is larger than %1 MiB, the most porlak opens</source>
+        <translation>porlak が開ける最大の %1 MiB より大きいファイルです</translation>
+    </message>
+    <message>
+        <source>with its line breaks as CR LF the file would take %1 bytes, more than the %2 MiB porlak opens</source>
+        <translation>改行を CR LF にすると %1 バイトになり、porlak が開ける最大の %2 MiB を超えます</translation>
+    </message>
+    <message>
         <source>the text at %1 on line %2 would not load as it stands</source>
         <translation>%2 行目の %1 の箇所は、このままでは同じテキストとして読み込めません</translation>
     </message>

@@ -1,0 +1,155 @@
+#include "codec/chunk_threads.h"
+
+#include <sched.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+namespace porlak::cp932 {
+
+Split machine_split(std::size_t chunk)
+{
+    static const unsigned threads = [] {
+        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        // The cores this process may run on (taskset, a container's share) can be fewer.
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            cores = std::min(cores, unsigned(std::max(1, CPU_COUNT(&allowed))));
+        return cores;
+    }();
+    return {chunk, threads};
+}
+
+void run_chunks(std::size_t first, std::size_t count, unsigned threads,
+                const std::function<void(std::size_t chunk, unsigned worker)>& job)
+{
+    std::atomic<std::size_t> next{first};
+    auto work = [&](unsigned worker) {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;)
+            job(k, worker);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(threads, count - std::min(first, count));
+    for (unsigned worker = 1; worker < wanted; ++worker) {
+        try {
+            helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            break;  // the threads started so far share the chunks
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+void prefer_huge_pages(void* begin, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + kHuge - 1) & ~(kHuge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(kHuge - 1);
+    // Only advice: where the kernel has none to give, the pages stay small.
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
+std::vector<std::size_t>
+place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
+             const std::function<std::size_t(std::size_t k, void* buffer)>& convert,
+             const std::function<void(std::size_t k, std::size_t start, const void* buffer, std::size_t size)>& put)
+{
+    constexpr std::size_t kUnknown = ~std::size_t(0);
+    enum : int { kToDo, kConverted, kPlaced };
+    threads = std::max(1u, threads);
+    const auto states = std::make_unique<std::atomic<int>[]>(count);
+    const auto ends = std::make_unique<std::atomic<std::size_t>[]>(count);
+    std::vector<std::size_t> sizes(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        states[k].store(kToDo, std::memory_order_relaxed);
+        ends[k].store(kUnknown, std::memory_order_relaxed);
+    }
+    auto start_of = [&](std::size_t k) { return k == 0 ? 0 : ends[k - 1].load(); };
+
+    // Gives chunk k, and those after it that are converted, their ends, for as long as the
+    // one before has its end. Cheap, so whoever gets there does it. A thread stores a chunk
+    // as converted before it reads the end before it, and an end before it reads the state
+    // after it: of two threads doing so at once, at least one sees the other's.
+    auto place_from = [&](std::size_t k) {
+        for (; k < count; ++k) {
+            const std::size_t start = start_of(k);
+            if (start == kUnknown)
+                return;
+            int converted = kConverted;
+            if (!states[k].compare_exchange_strong(converted, kPlaced))
+                return;
+            ends[k].store(start + sizes[k]);
+            ends[k].notify_all();
+        }
+    };
+    std::atomic<std::size_t> next{0};
+    // Each thread converts into two buffers of its own, in turn, and copies a chunk to its
+    // place itself once the chunk has its start: the copies run on all threads at once, and a
+    // thread waits only when both of its buffers still hold chunks without a start.
+    // Allocated here, where running out of memory throws to the caller.
+    std::vector<std::unique_ptr<char[]>> all_buffers;
+    for (unsigned worker = 0; worker < std::min<std::size_t>(threads, count); ++worker)
+        all_buffers.push_back(std::make_unique_for_overwrite<char[]>(2 * buffer_bytes));
+    auto work = [&](unsigned worker) {
+        char* const buffers = all_buffers[worker].get();
+        std::size_t held[2] = {kUnknown, kUnknown};  // the chunk in each buffer, not yet put
+        auto put_held = [&](int b, bool wait) {
+            const std::size_t k = held[b];
+            if (k == kUnknown)
+                return;
+            std::size_t start = start_of(k);
+            if (start == kUnknown && !wait)
+                return;
+            while (start == kUnknown) {
+                ends[k - 1].wait(kUnknown);
+                start = start_of(k);
+            }
+            put(k, start, buffers + b * buffer_bytes, sizes[k]);
+            held[b] = kUnknown;
+        };
+        for (int b = 0;; b = 1 - b) {
+            put_held(b, true);
+            const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= count)
+                break;
+            sizes[k] = convert(k, buffers + b * buffer_bytes);
+            held[b] = k;
+            states[k].store(kConverted);
+            place_from(k);
+            put_held(b, false);
+            put_held(1 - b, false);
+        }
+        put_held(0, true);
+        put_held(1, true);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned worker = 1; worker < std::min<std::size_t>(threads, count); ++worker) {
+        try {
+            helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            break;  // the threads started so far share the chunks
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::vector<std::size_t> starts(count + 1, 0);
+    for (std::size_t k = 0; k < count; ++k)
+        starts[k + 1] = ends[k].load();
+    return starts;
+}
+
+}  // namespace porlak::cp932

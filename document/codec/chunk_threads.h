@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+// Sharing a big conversion among threads. The input is cut into chunks that convert alone;
+// each chunk is converted into a buffer, and copied to its place in the result once the
+// chunks before it have told their sizes. So the result is written once, in place, by all
+// threads, and a result's room that is never reached is never touched.
+namespace porlak::cp932 {
+
+// How a conversion is shared: chunks of about `chunk` bytes or units, on up to `threads`
+// threads (the caller's among them).
+struct Split {
+    std::size_t chunk;
+    unsigned threads;
+};
+
+// Chunk sizes that keep each chunk's result in the caches on its way to its place and the
+// buffers of all threads small beside the text, yet spread the cost of starting threads over
+// many chunks: bytes for decoding, units for encoding and the save's check (whose buffers
+// all live beside the whole text and its bytes).
+inline constexpr std::size_t kDecodeChunk = std::size_t(1) << 18;
+inline constexpr std::size_t kEncodeChunk = std::size_t(1) << 16;
+
+// Chunks of `chunk`, and a thread for each core this process may run on.
+Split machine_split(std::size_t chunk = kDecodeChunk);
+
+// Runs job(chunk, worker) for every chunk in [first, count), handed out in order, on up to
+// `threads` threads; worker numbers the thread, from 0 (the caller) to threads - 1. Fewer
+// threads run where the system has none to spare.
+void run_chunks(std::size_t first, std::size_t count, unsigned threads,
+                const std::function<void(std::size_t chunk, unsigned worker)>& job);
+
+// Asks the kernel for huge pages where a big result will be written: a fault then maps 2 MiB
+// at once instead of 4 KiB, and the kernel's work for a fresh result, which otherwise takes
+// as long as converting it, shrinks to a tenth.
+void prefer_huge_pages(void* begin, std::size_t bytes);
+
+// Converts chunks [0, count) into one result on up to `threads` threads, each chunk into a
+// buffer of `buffer_bytes` first: convert(k, buffer) converts chunk k and returns the size
+// of what it wrote (in units of the result), then put(k, start, buffer, size) copies it to
+// where it starts in the result, once every chunk before it has told its size. Whoever gets
+// there first works the starts out, and each thread copies its own chunks: no thread waits
+// for a slow one but when both of its two buffers hold chunks still without a start. Returns
+// each chunk's start, and the whole size last.
+std::vector<std::size_t>
+place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
+             const std::function<std::size_t(std::size_t k, void* buffer)>& convert,
+             const std::function<void(std::size_t k, std::size_t start, const void* buffer, std::size_t size)>& put);
+
+}  // namespace porlak::cp932
