@@ -11,6 +11,25 @@
 #include <thread>
 
 namespace porlak::cp932 {
+namespace {
+
+// Runs work(worker) on the caller as worker 0 and on up to wanted - 1 threads more.
+void on_threads(std::size_t wanted, const std::function<void(unsigned worker)>& work)
+{
+    std::vector<std::thread> helpers;
+    for (unsigned worker = 1; worker < wanted; ++worker) {
+        try {
+            helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            break;  // the threads started so far share the chunks
+        }
+    }
+    work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+}  // namespace
 
 Split machine_split(std::size_t chunk)
 {
@@ -33,18 +52,7 @@ void run_chunks(std::size_t first, std::size_t count, unsigned threads,
         for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;)
             job(k, worker);
     };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(threads, count - std::min(first, count));
-    for (unsigned worker = 1; worker < wanted; ++worker) {
-        try {
-            helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            break;  // the threads started so far share the chunks
-        }
-    }
-    work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    on_threads(std::min<std::size_t>(threads, count - std::min(first, count)), work);
 }
 
 void prefer_huge_pages(void* begin, std::size_t bytes)
@@ -135,17 +143,7 @@ place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
         put_held(0, true);
         put_held(1, true);
     };
-    std::vector<std::thread> helpers;
-    for (unsigned worker = 1; worker < std::min<std::size_t>(threads, count); ++worker) {
-        try {
-            helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            break;  // the threads started so far share the chunks
-        }
-    }
-    work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    on_threads(std::min<std::size_t>(threads, count), work);
     std::vector<std::size_t> starts(count + 1, 0);
     for (std::size_t k = 0; k < count; ++k)
         starts[k + 1] = ends[k].load();

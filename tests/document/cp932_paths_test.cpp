@@ -3,6 +3,7 @@
 #include "codec/cp932_bytes.h"
 #include "codec/cp932_paths.h"
 #include "codec/utf16.h"
+#include "cp932_samples.h"
 #include "line_breaks.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 namespace porlak::cp932 {
 namespace {
+
+using samples::every_code;
 
 std::vector<Path> vector_paths()
 {
@@ -69,20 +72,6 @@ void expect_same_encoding(std::u16string_view text, const std::string& what)
             EXPECT_EQ(result.failure().line, reference.failure().line) << what;
         }
     }
-}
-
-// Every single byte and every pair a lead byte can start, one after another: each pair
-// stays a pair whatever its second byte, so the string parses as the codes it lists.
-std::string every_code()
-{
-    std::string bytes;
-    for (unsigned b = 0; b < 256; ++b)
-        if (!is_lead_byte(static_cast<unsigned char>(b)))
-            bytes += char(b);
-    for (int index = 0; index < kLeadCount; ++index)
-        for (unsigned trail = 0; trail < 256; ++trail)
-            bytes += {char(lead_byte(index)), char(trail)};
-    return bytes;
 }
 
 TEST(Cp932Paths, DecodeEveryCodeAtEveryAlignment)

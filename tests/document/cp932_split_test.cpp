@@ -4,6 +4,7 @@
 #include "codec/cp932_bytes.h"
 #include "codec/cp932_paths.h"
 #include "codec/utf16.h"
+#include "cp932_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 
 namespace porlak::cp932 {
 namespace {
+
+using samples::every_code;
+using samples::mark;
+using samples::selector_text;
 
 constexpr Split kWhole{std::size_t(1) << 40, 1};
 
@@ -27,19 +32,6 @@ std::string described(const Result<std::string, EncodeError>& result)
 std::string described(const BasicStatus<RoundTripError>& status)
 {
     return status.ok() ? "ok" : status.failure().reason + " (line " + std::to_string(status.failure().line) + ")";
-}
-
-// Every single byte and every pair a lead byte can start, one after another.
-std::string every_code()
-{
-    std::string bytes;
-    for (unsigned b = 0; b < 256; ++b)
-        if (!is_lead_byte(static_cast<unsigned char>(b)))
-            bytes += char(b);
-    for (int index = 0; index < kLeadCount; ++index)
-        for (unsigned trail = 0; trail < 256; ++trail)
-            bytes += {char(lead_byte(index)), char(trail)};
-    return bytes;
 }
 
 void expect_decodes_alike(std::string_view bytes, const std::string& what)
@@ -106,18 +98,6 @@ TEST(Cp932Split, DecodesRandomBytesAsOneThreadDoes)
         if (HasFailure())
             return;
     }
-}
-
-std::u16string selector_text(char32_t selector)
-{
-    std::u16string text;
-    append_code_point(text, selector);
-    return text;
-}
-
-std::u16string mark(unsigned byte)
-{
-    return kMarkCharacter + selector_text(variation_selector(int(byte) + 1));
 }
 
 // Texts where a cut in the wrong place changes what is written or what is refused.

@@ -3,6 +3,7 @@
 #include "as_loaded.h"
 #include "codec/cp932.h"
 #include "codec/utf16.h"
+#include "cp932_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,8 @@
 namespace porlak::cp932 {
 namespace {
 
-std::u16string selector_text(char32_t selector)
-{
-    std::u16string text;
-    append_code_point(text, selector);
-    return text;
-}
-
-std::u16string mark(unsigned byte)
-{
-    return kMarkCharacter + selector_text(variation_selector(int(byte) + 1));
-}
+using samples::mark;
+using samples::selector_text;
 
 std::string encoded(std::u16string_view text)
 {

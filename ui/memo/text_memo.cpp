@@ -1,6 +1,7 @@
 #include "text_memo.h"
 
 #include "advance_table.h"
+#include "row_layout.h"
 #include "text_memo_accessible.h"
 #include "wrap_rules.h"
 
@@ -16,7 +17,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
 
 namespace porlak {
 
@@ -55,24 +55,6 @@ std::uint32_t drawnEnd(const porlak::memo::LineText& line, std::uint32_t start, 
         }
     }
     return end;
-}
-
-// A run shaped for this paint alone: a part of a row, which the cache keeps whole.
-std::shared_ptr<QTextLayout> shapedPart(const QString& text, const QFont& font, QPaintDevice* device, qreal tab_stop)
-{
-    auto layout = std::make_shared<QTextLayout>(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(tab_stop);
-    layout->setTextOption(option);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        line.setPosition(QPointF(0, 0));
-    }
-    layout->endLayout();
-    return layout;
 }
 
 }  // namespace
@@ -267,7 +249,9 @@ void TextMemo::paintRow(Paint& paint, const RowPos& row, int y)
         if (wrap_ && run.end - run.start > porlak::memo::LineCache::kWholeLine)
             run.end = drawnEnd(lineText(run.line), run.start, run.end, paint.view_to, *advances_);
         if (run.end < whole.end) {
-            layout = shapedPart(composedText(run.line, run.start, run.end), font(), viewport(), advances_->tabStop());
+            // Shaped for this paint alone: the cache keeps whole rows.
+            layout = porlak::memo::shapeRun(composedText(run.line, run.start, run.end), font(), viewport(),
+                                            advances_->tabStop(), false);
             drawn_to = run.end;
         } else {
             layout = layoutOf(run);

@@ -3,6 +3,7 @@
 
 #include "advance_table.h"
 #include "qstring_utf16.h"
+#include "row_layout.h"
 #include "wrap_rules.h"
 
 #include <QScrollBar>
@@ -270,19 +271,8 @@ std::shared_ptr<QTextLayout> TextMemo::layoutOf(const Run& run)
 {
     if (auto kept = lines_.layout(run.line, run.start, qsizetype(run.end - run.start)))
         return kept;
-    auto layout = std::make_shared<QTextLayout>(composedText(run.line, run.start, run.end), font(), viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(advances_->tabStop());
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-        line.setLineWidth(std::numeric_limits<int>::max() / 4);
-        line.setPosition(QPointF(0, 0));
-    }
-    layout->endLayout();
+    std::shared_ptr<QTextLayout> layout = porlak::memo::shapeRun(composedText(run.line, run.start, run.end), font(),
+                                                                 viewport(), advances_->tabStop(), true);
     if (!wrap_ && !segments(run.line))
         max_width_ = std::max(max_width_, layout->maximumWidth());
     lines_.keepLayout(run.line, run.start, layout);
