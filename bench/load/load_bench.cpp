@@ -9,6 +9,7 @@
 // (a new one under /tmp by default, removed at the end). The stages of a load are timed
 // on their own as well: reading the file, decoding it, building the memo's text tree and
 // guessing its rows; UTF-16 is the bytes per byte of file the decoded text needs alone.
+#include "child_figures.h"
 #include "codec/cp932.h"
 #include "file_list_box.h"
 #include "files/text_file.h"
@@ -45,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using Figures = std::map<std::string, double>;
+using porlak::bench::Figures;
 using porlak::bench::peakResidentBytes;
 using porlak::bench::residentBytes;
 
@@ -83,15 +84,9 @@ Figures inChild(const std::function<Figures()>& measure)
     ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    Figures figures;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return figures;
-    std::istringstream in(text);
-    std::string name;
-    double value;
-    while (in >> name >> value)
-        figures[name] = value;
-    return figures;
+        return {};
+    return porlak::bench::read_figures(text);
 }
 
 std::u16string asciiText(std::size_t target_units)

@@ -1,20 +1,26 @@
 // The memo against Qt's plain-text widget on the files that freeze it, each case in a
 // fresh process so that memory figures start from the same place.
 //
-//   memo_bench [--no-plain] [--only case,case...] [--plain-limit seconds] [--list]
+//   memo_bench [--no-plain] [--screen-reader] [--only case,case...] [--plain-limit seconds] [--list]
 //
-// Baselines measured in the same run: reading and decoding each file (load_memo_text),
-// and QPlainTextEdit fed the same decoded text. Each case of the plain widget is stopped
-// after --plain-limit seconds (60 by default); what it did not reach shows as "> 60 s".
+// The memo runs as the window runs it: with the window's capacity, at the size it has in
+// the window. Baselines measured in the same run: reading and decoding each file
+// (load_memo_text), and QPlainTextEdit fed the same decoded text. Each case of the plain
+// widget is stopped after --plain-limit seconds (60 by default); what it did not reach
+// shows as "> 60 s". With --screen-reader a screen reader's handler listens to the memo in
+// every case.
 #include "best_time.h"
+#include "child_figures.h"
 #include "codec/cp932.h"
 #include "memo_text.h"
 #include "qstring_utf16.h"
 #include "recovery/file_stamp.h"
 #include "recovery/recovery_copy.h"
+#include "resident_memory.h"
 #include "text_memo.h"
 #include "tree_text_source.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -54,19 +60,8 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-long peakResidentBytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss * 1024;
-}
-
-long residentBytes()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
+using porlak::bench::peakResidentBytes;
+using porlak::bench::residentBytes;
 
 // --- Test files -------------------------------------------------------------------------
 
@@ -196,6 +191,79 @@ const TestFile kFiles[] = {
      }},
 };
 
+// --- Texts made in memory for the shapes at the window's capacity --------------------------
+
+// Lines of eight ASCII letters, at least `units` units in all.
+std::u16string asciiUnits(std::size_t units)
+{
+    Random random;
+    std::u16string text;
+    text.reserve(units + 9);
+    while (text.size() < units) {
+        for (int i = 0; i < 8; ++i)
+            text.push_back(char16_t(u'a' + random.below(26)));
+        text.push_back(u'\n');
+    }
+    return text;
+}
+
+// `lines` lines of two Japanese characters.
+std::u16string shortJapaneseLines(std::size_t lines)
+{
+    Random random;
+    std::u16string text;
+    text.reserve(lines * 3);
+    for (std::size_t line = 0; line < lines; ++line) {
+        appendJapanese(text, random, 2);
+        text.push_back(u'\n');
+    }
+    text.pop_back();
+    return text;
+}
+
+// `lines` lines of `tabs` tabs each.
+std::u16string linesOfTabs(std::size_t lines, std::size_t tabs)
+{
+    std::u16string text;
+    text.reserve(lines * (tabs + 1));
+    for (std::size_t line = 0; line < lines; ++line) {
+        text.append(tabs, u'\t');
+        text.push_back(u'\n');
+    }
+    text.pop_back();
+    return text;
+}
+
+// One line of ASCII words of 2 to 9 letters, a space between words and a tab in place
+// of every 16th space, at least `units` units long.
+std::u16string tabbedLine(std::size_t units)
+{
+    Random random;
+    std::u16string text;
+    text.reserve(units + 16);
+    for (std::size_t word = 1; text.size() < units; ++word) {
+        for (std::uint32_t n = 2 + random.below(8); n > 0; --n)
+            text.push_back(char16_t(u'a' + random.below(26)));
+        text.push_back(word % 16 == 0 ? u'\t' : u' ');
+    }
+    return text;
+}
+
+// `lines` lines of Japanese of `shortest` to `shortest + spread - 1` characters.
+std::u16string japaneseLinesOf(std::size_t lines, std::uint32_t seed, std::size_t shortest, std::uint32_t spread)
+{
+    Random random;
+    for (std::uint32_t i = 0; i < seed; ++i)
+        random.next();
+    std::u16string text;
+    for (std::size_t line = 0; line < lines; ++line) {
+        appendJapanese(text, random, shortest + random.below(spread));
+        text.push_back(u'\n');
+    }
+    text.pop_back();
+    return text;
+}
+
 // --- The editors under test ----------------------------------------------------------------
 
 std::u16string load(const fs::path& path)
@@ -275,6 +343,9 @@ struct Plain : Editor {
     }
 };
 
+// The memo's size in the window, and the window's client size, the widest it is measured at.
+const QSize kMemoSize(385, 433), kWideMemoSize(737, 460);
+
 std::unique_ptr<Editor> makeEditor(bool ours)
 {
     std::unique_ptr<Editor> editor;
@@ -285,10 +356,41 @@ std::unique_ptr<Editor> makeEditor(bool ours)
     QFont font(QStringLiteral("ＭＳ 明朝"));
     font.setPixelSize(12);
     editor->widget()->setFont(font);
-    editor->widget()->resize(385, 433);
+    if (ours)
+        static_cast<Ours&>(*editor).memo.setCapacity(porlak::kMemoCapacity);
+    editor->widget()->resize(kMemoSize);
     editor->widget()->show();
     editor->paint();
     return editor;
+}
+
+// --- A screen reader ---------------------------------------------------------------------
+
+void readAt(QAccessibleInterface* accessible)
+{
+    QAccessibleTextInterface* text = accessible ? accessible->textInterface() : nullptr;
+    if (!text)
+        return;
+    int start = 0, end = 0;
+    text->textAtOffset(text->cursorPosition(), QAccessible::CharBoundary, &start, &end);
+}
+
+// A screen reader's handler: it takes every event the memo sends and, where the caret
+// moved, reads the character there, as a reader does after each key.
+void readAloud(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::TextCaretMoved)
+        readAt(event->accessibleInterface());
+}
+
+// The handler installed, accessibility active and the memo's accessible interface made, as
+// when a reader runs: Qt then tells the handler of every widget's changes, not the memo's
+// alone.
+void listenAsScreenReader(Editor& editor)
+{
+    QAccessible::installUpdateHandler(readAloud);
+    QAccessible::setActive(true);
+    QAccessible::queryAccessibleInterface(editor.widget());
 }
 
 // --- Measures ----------------------------------------------------------------------------
@@ -579,9 +681,12 @@ void runPasteBlock(Editor& editor, const fs::path& file, bool ours)
         editor.press(Qt::Key_V, Qt::ControlModifier);
     editor.paint();
     report("pastes_s", secondsSince(start));
+    // The window's capacity may refuse the last pastes.
+    report("blocks", double(memo.text().size()) / double(one.size()));
 
-    auto measure = [&](const char* line_name, const char* key_name) {
+    auto measure = [&](const char* height_name, const char* line_name, const char* key_name) {
         const porlak::memo::TextTree& text = memo.text();
+        report(height_name, double(text.height()));
         const std::size_t lines = text.lineCount();
         constexpr int kLookups = 10000;
         std::size_t sum = 0;
@@ -599,46 +704,49 @@ void runPasteBlock(Editor& editor, const fs::path& file, bool ours)
         pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));  // brings the place into view
         report(key_name, pressesP99(editor, 100, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
     };
-    measure("line_us", "key_ms");
+    measure("height", "line_us", "key_ms");
 
     porlak::memo::TextTree::Builder once(memo.text());
     for (int i = 0; i < kPastes; ++i)
         once.append(one, 0, one.size());
     memo.replaceRange(0, memo.text().size(), once.finish(), 0, 0);
     editor.paint();
-    measure("one_pass_line_us", "one_pass_key_ms");
+    measure("one_pass_height", "one_pass_line_us", "one_pass_key_ms");
 }
 
-// Edits of a text above half the window's capacity in units, where the capacity check has
-// to weigh the text in bytes: first with no capacity set (the baseline), then with the
-// window's. The first key, a key typed over everything and its undo, and 2 MiB pasted in
-// the middle, undone and redone.
-void runCapacity(Editor& editor, const fs::path& file, bool ours)
+// Edits of a text above half the capacity in units, where the capacity check has to weigh
+// the text in bytes: first with no capacity set (the baseline), then with the
+// window's, unwrapped and wrapped (the switch timed too). The first key, a key typed over everything and its undo, and
+// 2 MiB pasted in the middle, undone and redone.
+void runCapacity(Editor& editor, std::u16string text)
 {
-    if (!ours)
-        return;
     porlak::TextMemo& memo = static_cast<Ours&>(editor).memo;
     editor.setStyle(ssBoth);
-    editor.setText(load(file));
+    editor.setText(std::move(text));
     editor.paint();
     QGuiApplication::clipboard()->setText(porlak::to_qstring(linesOfAscii(std::size_t(2) << 20)));
     auto key = [&] { editor.press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); };
     auto undo = [&] { editor.press(Qt::Key_Z, Qt::ControlModifier); };
     auto redo = [&] { editor.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
-    for (const char* prefix : {"none_", "capacity_"}) {
-        if (std::string(prefix) == "capacity_")
+    memo.setCapacity(UINT64_MAX);
+    for (const std::string prefix : {"none_", "capacity_", "wrap_capacity_"}) {
+        if (prefix == "capacity_")
             memo.setCapacity(porlak::kMemoCapacity);
-        const auto name = [&](const char* figure) { return std::string(prefix) + figure; };
+        const auto name = [&](const char* figure) { return prefix + figure; };
+        if (prefix == "wrap_capacity_")
+            report(name("switch_ms"), timed(editor, [&] { editor.setStyle(ssNone); }));
         const std::size_t middle = editor.textSize() / 2;
         editor.placeCaret(middle);
         editor.paint();
         report(name("first_key_ms"), timed(editor, key));
-        std::vector<double> over, over_undo, paste, paste_undo, paste_redo;
+        std::vector<double> over, over_undo, over_redo, paste, paste_undo, paste_redo;
         for (int i = 0; i < 5; ++i) {
             editor.press(Qt::Key_A, Qt::ControlModifier);
             editor.paint();
             over.push_back(timed(editor, key));
             over_undo.push_back(timed(editor, undo));
+            over_redo.push_back(timed(editor, redo));
+            undo();
         }
         for (int i = 0; i < 5; ++i) {
             editor.placeCaret(middle);
@@ -649,9 +757,247 @@ void runCapacity(Editor& editor, const fs::path& file, bool ours)
         }
         report(name("over_key_ms"), percentile99(over));
         report(name("over_undo_ms"), percentile99(over_undo));
+        report(name("over_redo_ms"), percentile99(over_redo));
         report(name("paste_ms"), percentile99(paste));
         report(name("paste_undo_ms"), percentile99(paste_undo));
         report(name("paste_redo_ms"), percentile99(paste_redo));
+    }
+}
+
+// --- The shapes at the window's capacity ----------------------------------------------------
+
+// Each shape runs with the window's capacity set (makeEditor), in the memo alone: the plain
+// widget takes no part.
+porlak::TextMemo& memoOf(Editor& editor)
+{
+    return static_cast<Ours&>(editor).memo;
+}
+
+void showText(Editor& editor, std::u16string text, TScrollStyle style)
+{
+    editor.setStyle(style);
+    editor.setText(std::move(text));
+    editor.paint();
+}
+
+// The measures at each size the memo takes in the window, their figures named for it.
+void atSizes(Editor& editor, const std::function<void(const std::string& size)>& measure)
+{
+    for (auto [size, name] : {std::pair{kMemoSize, "385_"}, std::pair{kWideMemoSize, "737_"}}) {
+        editor.widget()->resize(size);
+        editor.paint();
+        measure(name);
+    }
+    editor.widget()->resize(kMemoSize);
+    editor.paint();
+}
+
+// A key typed, Right, Down and Page Down, each pressed from pos, the 99th percentile of each.
+void keysAt(Editor& editor, std::size_t pos, const std::string& name, int presses)
+{
+    const QString a = QStringLiteral("a");
+    editor.placeCaret(pos);
+    pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, a);  // brings the place into view
+    report(name + "key_ms", pressesP99(editor, presses, Qt::Key_A, Qt::NoModifier, a));
+    for (auto [key, figure] : {std::pair{Qt::Key_Right, "right_ms"}, std::pair{Qt::Key_Down, "down_ms"},
+                               std::pair{Qt::Key_PageDown, "page_down_ms"}}) {
+        editor.placeCaret(pos);
+        editor.paint();
+        report(name + figure, pressesP99(editor, presses, key));
+    }
+}
+
+// 100 M units of Japanese lines and a screen reader started once they are shown: the first
+// key, which the reader is the first to ask about; then everything selected (Ctrl+A timed
+// too) and typed over, its undo and its redo, unwrapped and wrapped.
+void runReaderSelectAll(Editor& editor, const fs::path&, bool ours)
+{
+    if (!ours)
+        return;
+    showText(editor, linesOfJapanese(200), ssBoth);
+    editor.placeCaret(memoOf(editor).text().size() / 2);
+    editor.paint();
+    listenAsScreenReader(editor);
+    report("first_key_ms", timed(editor, [&] { editor.press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+    for (auto [style, prefix] : {std::pair{ssBoth, std::string()}, std::pair{ssNone, std::string("wrap_")}}) {
+        editor.setStyle(style);
+        editor.paint();
+        std::vector<double> select_all, key, undo, redo;
+        for (int i = 0; i < 5; ++i) {
+            select_all.push_back(timed(editor, [&] { editor.press(Qt::Key_A, Qt::ControlModifier); }));
+            key.push_back(timed(editor, [&] { editor.press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x")); }));
+            undo.push_back(timed(editor, [&] { editor.press(Qt::Key_Z, Qt::ControlModifier); }));
+            redo.push_back(timed(editor, [&] { editor.press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }));
+            editor.press(Qt::Key_Z, Qt::ControlModifier);
+        }
+        report(prefix + "select_all_ms", percentile99(select_all));
+        report(prefix + "over_key_ms", percentile99(key));
+        report(prefix + "over_undo_ms", percentile99(undo));
+        report(prefix + "over_redo_ms", percentile99(redo));
+    }
+}
+
+// 10 M short lines, wrapped: the memo resized between its two sizes in the window and
+// widths between them, with the middle line in view and then the first.
+void runShortResize(Editor& editor, const fs::path&, bool ours)
+{
+    if (!ours)
+        return;
+    showText(editor, shortJapaneseLines(10'000'000), ssNone);
+    for (auto [line, name] :
+         {std::pair{editor.lineCount() / 2, "middle_resize_ms"}, std::pair{std::size_t(0), "top_resize_ms"}}) {
+        editor.goToLine(line);
+        editor.paint();
+        std::vector<double> samples;
+        for (int i = 0; i < 20; ++i) {
+            const QSize size = i % 2 ? kWideMemoSize : kMemoSize + QSize(i * 8, i * 2);
+            samples.push_back(timed(editor, [&] { editor.widget()->resize(size); }));
+        }
+        report(name, percentile99(samples));
+    }
+}
+
+// One line of a million spaces: wrapped at both sizes, from its start, middle and end;
+// then unwrapped.
+void runSpaces(Editor& editor, const fs::path&, bool ours)
+{
+    if (!ours)
+        return;
+    constexpr std::size_t kSpaces = 1'000'000;
+    showText(editor, std::u16string(kSpaces, u' '), ssNone);
+    atSizes(editor, [&](const std::string& size) {
+        keysAt(editor, 0, size + "start_", 30);
+        keysAt(editor, kSpaces / 2, size + "middle_", 30);
+        keysAt(editor, memoOf(editor).text().size(), size + "end_", 30);
+    });
+    editor.setStyle(ssBoth);
+    editor.paint();
+    keysAt(editor, kSpaces / 2, "nowrap_middle_", 30);
+}
+
+// 1,000 lines of 10,000 tabs: wrapped at both sizes, from the first line and the middle
+// one; then unwrapped.
+void runTabs(Editor& editor, const fs::path&, bool ours)
+{
+    if (!ours)
+        return;
+    showText(editor, linesOfTabs(1000, 10000), ssNone);
+    const porlak::memo::TextTree& text = memoOf(editor).text();
+    atSizes(editor, [&](const std::string& size) {
+        keysAt(editor, 0, size + "start_", 30);
+        keysAt(editor, text.lineStart(500) + 5000, size + "middle_", 30);
+    });
+    editor.setStyle(ssBoth);
+    editor.paint();
+    keysAt(editor, text.lineStart(500) + 5000, "nowrap_middle_", 30);
+}
+
+// One line with a tab every 16 words, unwrapped: keys at its start, middle and end, where
+// an edit moves the tab stops after it; then wrapped, in the middle.
+void runTabbedLine(Editor& editor, std::size_t units)
+{
+    showText(editor, tabbedLine(units), ssBoth);
+    const std::size_t size = memoOf(editor).text().size();
+    keysAt(editor, 0, "start_", 30);
+    keysAt(editor, size / 2, "middle_", 30);
+    keysAt(editor, memoOf(editor).text().size(), "end_", 30);
+    editor.setStyle(ssNone);
+    editor.paint();
+    keysAt(editor, size / 2, "wrap_middle_", 30);
+}
+
+// The text doubled by Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V from 64 Mi units up to 512 Mi
+// units, each key timed, the worst of each over the doublings; a doubling the capacity
+// refuses ends them. Then a key in the middle of what was reached. Unwrapped, then wrapped.
+void runDoubling(Editor& editor, const fs::path&, bool ours)
+{
+    if (!ours)
+        return;
+    porlak::TextMemo& memo = memoOf(editor);
+    const std::pair<const char*, std::function<void()>> keys[] = {
+        {"select_all_ms", [&] { editor.press(Qt::Key_A, Qt::ControlModifier); }},
+        {"copy_ms", [&] { editor.press(Qt::Key_C, Qt::ControlModifier); }},
+        {"ctrl_end_ms", [&] { editor.press(Qt::Key_End, Qt::ControlModifier); }},
+        {"paste_ms", [&] { editor.press(Qt::Key_V, Qt::ControlModifier); }},
+    };
+    for (auto [style, prefix] : {std::pair{ssBoth, ""}, std::pair{ssNone, "wrap_"}}) {
+        showText(editor, asciiUnits(std::size_t(64) << 20), style);
+        std::map<std::string, double> worst;
+        while (memo.text().size() < (std::size_t(512) << 20)) {
+            const std::size_t before = memo.text().size();
+            for (const auto& [name, press] : keys)
+                worst[name] = std::max(worst[name], timed(editor, press));
+            if (memo.text().size() == before)
+                break;
+        }
+        for (const auto& [name, ms] : worst)
+            report(prefix + name, ms);
+        report(std::string(prefix) + "reached_m_units", double(memo.text().size()) / double(1 << 20));
+        editor.placeCaret(memo.text().size() / 2);
+        pressesP99(editor, 3, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        report(std::string(prefix) + "middle_key_ms",
+               pressesP99(editor, 30, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    }
+}
+
+// Pastes in wrap mode of 4 lines of 40 kanji, whose rows are guessed until shown, with
+// and without a line break after them: into 80 lines, of one row each (line 24 in view
+// from the start) or wrapping to 1 to 3 rows at 385 px, at 44 places of line 24 in each
+// of 24 texts, at both sizes, counting the pastes that leave the caret out of view; then
+// 50 pastes in the middle of 100 MB of Japanese lines.
+void runPasteWrap(Editor& editor, const fs::path&, bool ours)
+{
+    if (!ours)
+        return;
+    porlak::TextMemo& memo = memoOf(editor);
+    std::u16string lines;
+    for (int line = 0; line < 4; ++line) {
+        if (line > 0)
+            lines.push_back(u'\n');
+        for (int i = 0; i < 40; ++i)
+            lines.push_back(kKanji[std::size_t(line * 40 + i) % kKanji.size()]);
+    }
+    auto paste = [&] { editor.press(Qt::Key_V, Qt::ControlModifier); };
+    editor.setStyle(ssNone);
+    struct Lines {
+        const char* name;
+        std::size_t shortest;
+        std::uint32_t spread;
+    };
+    for (auto [text_name, shortest, spread] : {Lines{"short_", 0, 26}, Lines{"wrapping_", 5, 76}})
+        for (auto [pasted, name] : {std::pair{lines, "lines_"}, std::pair{lines + u'\n', "lines_break_"}}) {
+            QGuiApplication::clipboard()->setText(porlak::to_qstring(pasted));
+            atSizes(editor, [&](const std::string& size) {
+                std::vector<double> samples;
+                int out_of_view = 0;
+                for (std::uint32_t seed = 0; seed < 24; ++seed) {
+                    for (std::size_t place = 0; place < 44; ++place) {
+                        editor.setText(japaneseLinesOf(80, seed * 7919, shortest, spread));
+                        editor.paint();
+                        const std::size_t start = memo.text().lineStart(24), end = memo.text().lineStart(25) - 1;
+                        editor.placeCaret(start + (end - start) * place / 43);
+                        editor.paint();
+                        samples.push_back(timed(editor, paste));
+                        out_of_view += memo.rectOf(memo.caretPosition()).isNull();
+                    }
+                }
+                report(size + text_name + name + "paste_ms", percentile99(samples));
+                report(size + text_name + name + "caret_out_of_view_of_1056", out_of_view);
+            });
+        }
+    showText(editor, linesOfJapanese(100), ssNone);
+    for (auto [pasted, name] : {std::pair{lines, "lines_"}, std::pair{lines + u'\n', "lines_break_"}}) {
+        QGuiApplication::clipboard()->setText(porlak::to_qstring(pasted));
+        std::vector<double> samples;
+        int out_of_view = 0;
+        editor.placeCaret(memo.text().size() / 2);
+        editor.paint();
+        for (int i = 0; i < 50; ++i) {
+            samples.push_back(timed(editor, paste));
+            out_of_view += memo.rectOf(memo.caretPosition()).isNull();
+        }
+        report(std::string("big_") + name + "paste_ms", percentile99(samples));
+        report(std::string("big_") + name + "caret_out_of_view_of_50", out_of_view);
     }
 }
 
@@ -694,10 +1040,66 @@ const Case kCases[] = {
      [](Editor& e, const fs::path& f, bool ours) { runTypeOver(e, f, ours ? 5 : 2); }},
     {"recovery", "typing in the 100 MB file with its recovery copy", "big.txt", runRecovery},
     {"paste_block", "one block of 5,000 characters pasted 30,000 times", "block.txt", runPasteBlock},
-    {"capacity", "250 MiB of short ASCII lines with the window's capacity", "ascii.txt", runCapacity},
+    {"capacity", "250 MiB of short ASCII lines with the window's capacity", "ascii.txt",
+     [](Editor& e, const fs::path& f, bool ours) {
+         if (ours)
+             runCapacity(e, load(f));
+     }},
 };
 
-int child(const std::string& name, const std::string& editor_name, const fs::path& file, int argc, char** argv)
+// The shapes at the window's capacity, their texts made in memory; every figure is listed.
+const Case kShapes[] = {
+    {"capacity_half", "short ASCII lines, 8 Mi units more than half the window's capacity", "",
+     [](Editor& e, const fs::path&, bool ours) {
+         if (ours)
+             runCapacity(e, asciiUnits(std::size_t(porlak::kMemoCapacity / 2) + (std::size_t(8) << 20)));
+     }},
+    {"capacity_full", "short ASCII lines up to 16 MiB below the window's capacity", "",
+     [](Editor& e, const fs::path&, bool ours) {
+         // Eight letters and a break a line: 9 units, 10 bytes in the file.
+         if (ours)
+             runCapacity(e, asciiUnits(std::size_t(porlak::kMemoCapacity - (std::uint64_t(16) << 20)) / 10 * 9));
+     }},
+    {"reader_select_all", "a screen reader started on 100 M units, then all typed over", "", runReaderSelectAll},
+    {"short_resize", "10 M short lines wrapped, resized", "", runShortResize},
+    {"spaces", "one line of a million spaces", "", runSpaces},
+    {"tabs", "1,000 lines of 10,000 tabs", "", runTabs},
+    {"tab_line_8m", "one unwrapped line of 8 M units, a tab every 16 words", "",
+     [](Editor& e, const fs::path&, bool ours) {
+         if (ours)
+             runTabbedLine(e, 8'000'000);
+     }},
+    {"tab_line_32m", "one unwrapped line of 32 M units, a tab every 16 words", "",
+     [](Editor& e, const fs::path&, bool ours) {
+         if (ours)
+             runTabbedLine(e, 32'000'000);
+     }},
+    {"tab_line_100m", "one unwrapped line of 100 M units, a tab every 16 words", "",
+     [](Editor& e, const fs::path&, bool ours) {
+         if (ours)
+             runTabbedLine(e, 100'000'000);
+     }},
+    {"doubling", "doubled by Ctrl+A, Ctrl+C, Ctrl+End, Ctrl+V up to 512 Mi units", "", runDoubling},
+    {"paste_wrap", "4 lines of 40 kanji pasted in wrap mode", "", runPasteWrap},
+};
+
+std::vector<const Case*> allCases()
+{
+    std::vector<const Case*> cases;
+    for (const Case& c : kCases)
+        cases.push_back(&c);
+    for (const Case& c : kShapes)
+        cases.push_back(&c);
+    return cases;
+}
+
+bool isShape(const std::string& name)
+{
+    return std::any_of(std::begin(kShapes), std::end(kShapes), [&](const Case& c) { return name == c.name; });
+}
+
+int child(const std::string& name, const std::string& editor_name, const fs::path& file, bool screen_reader, int argc,
+          char** argv)
 {
     // Offscreen unless asked otherwise: under X11 the primary selection is exercised too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -711,20 +1113,22 @@ int child(const std::string& name, const std::string& editor_name, const fs::pat
     }
     bool ours = editor_name == "ours";
     auto editor = makeEditor(ours);
-    for (const Case& c : kCases)
-        if (name == c.name)
-            c.run(*editor, file, ours);
+    if (screen_reader && ours)
+        listenAsScreenReader(*editor);
+    for (const Case* c : allCases())
+        if (name == c->name)
+            c->run(*editor, file, ours);
     return 0;
 }
 
 // --- The driver ---------------------------------------------------------------------------
 
-using Figures = std::map<std::string, double>;
+using porlak::bench::Figures;
 
 // Runs one case in a child process, stopping it after `limit` seconds; the figures it
 // printed until then, and whether it was stopped.
 Figures runChild(const std::string& self, const std::string& name, const std::string& editor, const fs::path& file,
-                 double limit, bool* stopped)
+                 bool screen_reader, double limit, bool* stopped)
 {
     std::fprintf(stderr, "  %s %s ...\n", name.c_str(), editor.c_str());
     int out[2];
@@ -735,7 +1139,8 @@ Figures runChild(const std::string& self, const std::string& name, const std::st
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        execl(self.c_str(), self.c_str(), "--child", name.c_str(), editor.c_str(), file.c_str(), nullptr);
+        execl(self.c_str(), self.c_str(), "--child", name.c_str(), editor.c_str(), file.c_str(),
+              screen_reader ? "--screen-reader" : "-", nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -761,13 +1166,7 @@ Figures runChild(const std::string& self, const std::string& name, const std::st
     waitpid(pid, &status, 0);
     if (!*stopped && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         std::fprintf(stderr, "  %s %s failed\n", name.c_str(), editor.c_str());
-    Figures figures;
-    std::istringstream lines(text);
-    std::string key;
-    double value;
-    while (lines >> key >> value)
-        figures[key] = value;
-    return figures;
+    return porlak::bench::read_figures(text);
 }
 
 struct Result {
@@ -808,23 +1207,27 @@ std::string ratio(double a, double b)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: memo_bench [--no-plain] [--only case,case...] [--plain-limit seconds] [--list]\n");
+    std::fprintf(stderr, "usage: memo_bench [--no-plain] [--screen-reader] [--only case,case...] [--plain-limit "
+                         "seconds] [--list]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 5 && std::string(argv[1]) == "--child")
-        return child(argv[2], argv[3], argv[4], argc, argv);
+    if (argc >= 6 && std::string(argv[1]) == "--child")
+        return child(argv[2], argv[3], argv[4], std::string(argv[5]) == "--screen-reader", argc, argv);
 
     bool with_plain = true;
+    bool screen_reader = false;
     double limit = 60;
     std::set<std::string> only;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--no-plain") {
             with_plain = false;
+        } else if (arg == "--screen-reader") {
+            screen_reader = true;
         } else if (arg == "--plain-limit" && i + 1 < argc) {
             limit = std::atof(argv[++i]);
         } else if (arg == "--only" && i + 1 < argc) {
@@ -832,8 +1235,8 @@ int main(int argc, char** argv)
             for (std::string name; std::getline(names, name, ',');)
                 only.insert(name);
         } else if (arg == "--list") {
-            for (const Case& c : kCases)
-                std::printf("%-16s %s\n", c.name, c.what);
+            for (const Case* c : allCases())
+                std::printf("%-18s %s\n", c->name, c->what);
             return 0;
         } else {
             usage();
@@ -847,11 +1250,12 @@ int main(int argc, char** argv)
     std::map<std::string, Result> decoded;
     std::map<std::string, double> file_mb;
     std::map<std::string, std::pair<Result, Result>> results;
-    for (const Case& c : kCases) {
+    for (const Case* shape : allCases()) {
+        const Case& c = *shape;
         if (!only.empty() && !only.count(c.name))
             continue;
-        fs::path file = folder / c.file;
-        if (!fs::exists(file)) {
+        fs::path file = *c.file ? folder / c.file : fs::path("-");
+        if (*c.file && !fs::exists(file)) {
             for (const TestFile& f : kFiles)
                 if (std::string(f.name) == c.file) {
                     std::fprintf(stderr, "writing %s (%s)\n", file.c_str(), f.what);
@@ -859,15 +1263,15 @@ int main(int argc, char** argv)
                 }
             file_mb[c.file] = double(fs::file_size(file)) / 1e6;
             bool stopped;
-            decoded[c.file].figures = runChild(self, "decode", "-", file, 1e9, &stopped);
+            decoded[c.file].figures = runChild(self, "decode", "-", file, false, 1e9, &stopped);
         }
         bool stopped = false;
         Result& ours = results[c.name].first;
-        ours.figures = runChild(self, c.name, "ours", file, 1e9, &stopped);
+        ours.figures = runChild(self, c.name, "ours", file, screen_reader, 1e9, &stopped);
         ours.ran = true;
-        if (with_plain) {
+        if (with_plain && !isShape(c.name)) {
             Result& plain = results[c.name].second;
-            plain.figures = runChild(self, c.name, "plain", file, limit, &plain.stopped);
+            plain.figures = runChild(self, c.name, "plain", file, false, limit, &plain.stopped);
             plain.ran = true;
         }
     }
@@ -919,6 +1323,9 @@ int main(int argc, char** argv)
         const Result& ours = results["paste_block"].first;
         std::printf("\n");
         print("5,000 characters pasted 30,000 times", "pasted", "one pass", "pasted/one", "goal");
+        print("  the tree's height, nodes", figure(ours, "height", "%.0f", limit),
+              figure(ours, "one_pass_height", "%.0f", limit),
+              ratio(value(ours, "height"), value(ours, "one_pass_height")), "");
         print("  line lookup, mean us", figure(ours, "line_us", "%.3f", limit),
               figure(ours, "one_pass_line_us", "%.3f", limit),
               ratio(value(ours, "line_us"), value(ours, "one_pass_line_us")), "pasted/one <= 2");
@@ -926,6 +1333,7 @@ int main(int argc, char** argv)
               figure(ours, "one_pass_key_ms", "%.2f", limit),
               ratio(value(ours, "key_ms"), value(ours, "one_pass_key_ms")), "pasted/one <= 2");
         print("  the 30,000 pastes, s", figure(ours, "pastes_s", "%.2f", limit), "", "", "");
+        print("  blocks in the text, the capacity let in", figure(ours, "blocks", "%.0f", limit), "", "", "30,001");
     }
     if (results.count("capacity")) {
         const Result& ours = results["capacity"].first;
@@ -933,8 +1341,9 @@ int main(int argc, char** argv)
         print("250 MiB of short ASCII lines, p99 ms", "no capacity", "capacity", "capacity/none", "goal");
         for (auto [name, what] :
              {std::pair{"first_key_ms", "  the first key"}, std::pair{"over_key_ms", "  select all, then a key"},
-              std::pair{"over_undo_ms", "  its undo"}, std::pair{"paste_ms", "  2 MiB pasted in the middle"},
-              std::pair{"paste_undo_ms", "  its undo"}, std::pair{"paste_redo_ms", "  its redo"}}) {
+              std::pair{"over_undo_ms", "  its undo"}, std::pair{"over_redo_ms", "  its redo"},
+              std::pair{"paste_ms", "  2 MiB pasted in the middle"}, std::pair{"paste_undo_ms", "  its undo"},
+              std::pair{"paste_redo_ms", "  its redo"}}) {
             const std::string none = std::string("none_") + name, capacity = std::string("capacity_") + name;
             print(what, figure(ours, none, "%.2f", limit), figure(ours, capacity, "%.2f", limit),
                   ratio(value(ours, capacity), value(ours, none)), "capacity <= 16");
@@ -954,6 +1363,20 @@ int main(int argc, char** argv)
                   ratio(value(plain, figure_name), value(ours, figure_name)),
                   figure_name[0] == 'l' ? "" : "ours <= 16");
         }
+    }
+
+    // The shapes at the window's capacity: each figure as the case named it, "_ms" ones
+    // the 99th percentile (or the worst, where a case says so) of a step, goal 16 ms.
+    if (std::any_of(std::begin(kShapes), std::end(kShapes), [&](const Case& c) { return results.count(c.name); }))
+        std::printf("\nThe memo with the window's capacity of %ju MiB%s (\"_ms\": the 99th percentile of a step, goal "
+                    "<= 16):\n",
+                    porlak::kMemoCapacity >> 20, screen_reader ? ", a screen reader listening in every case" : "");
+    for (const Case& c : kShapes) {
+        if (!results.count(c.name))
+            continue;
+        std::printf("\n%s: %s\n", c.name, c.what);
+        for (const auto& [name, ms] : results[c.name].first.figures)
+            std::printf("  %-52s %10.2f\n", name.c_str(), ms);
     }
 
     // The shapes that froze the first memo: every step at most 16 ms (99th percentile).
