@@ -254,3 +254,55 @@ TEST_F(MemoTest, LongLinesWrapBlockByBlockThroughEdits)
               std::int64_t(wrapLine(short_line, measure.width, advances).size()));
     expectRowsTile(short_rows, short_view, measure, short_line);
 }
+
+TEST_F(MemoTest, SegmentsAfterAnEditBeforeTabsAreThoseOfTheLineMeasuredAnew)
+{
+    // An edit that moves a tab on to the next stop moves every later stop as far, so the
+    // segments past it are shifted by whole stops rather than measured again.
+    using porlak::memo::LineSegments;
+    struct Edit {
+        std::size_t at, removed;
+        std::u16string inserted;
+    };
+    std::u16string words;
+    for (int i = 0; i < 16; ++i)
+        words += u"word ";
+    // A first segment free of tabs, which an edit at the start moves by what it inserted.
+    std::u16string start;
+    for (int i = 0; i < 5; ++i)
+        start += words;
+    while (start.size() < 6000)
+        start += u"ab\t" + words + u"\u3042\u65E5\t";
+    const Edit kEdits[] = {
+        {0, 0, u"\t"},                        // one stop on, all along the line
+        {0, 0, u"\t\t\t"},                    // three stops on
+        {400, 2, u""},                        // the first tab nearer the start
+        {402, 1, u""},                        // the first tab gone
+        {0, 0, u"\u3042\u3042\u3042\u3042"},  // past a stop or not, by the font
+        {0, 0, u"a"},
+        {0, 0, u"    "},  // half a stop
+        {3000, 0, u"\t"},
+        {3001, 300, u"x\ty"},
+    };
+    AdvanceTable advances(memo->font(), memo->viewport());
+    for (const Edit& edit : kEdits) {
+        std::u16string line = start;
+        porlak::memo::TextTree text{line};
+        LineSegments segments = porlak::memo::segmentLine({&text, 0, line.size()}, 256, advances);
+        line.replace(edit.at, edit.removed, edit.inserted);
+        text.remove(edit.at, edit.removed);
+        text.insert(edit.at, edit.inserted);
+        const porlak::memo::LineText now{&text, 0, line.size()};
+        LineSegments spliced = *porlak::memo::spliceSegments(&segments, edit.at, &segments, edit.at + edit.removed,
+                                                             edit.at + edit.inserted.size(), true, now, 256, advances);
+        LineSegments anew = porlak::memo::segmentLine(now, 256, advances);
+        SCOPED_TRACE(testing::Message() << "edit " << (&edit - kEdits));
+        expectSegmentsFit(spliced, line, advances);
+        // Where the segments start is the kept ones' choice; where the pen is there, not.
+        for (std::size_t k = 0; k < spliced.starts.size(); ++k)
+            ASSERT_EQ(spliced.xs[k], advances.advanceOver(std::u16string_view(line).substr(0, spliced.starts[k]), 0))
+                << "segment " << k;
+        EXPECT_EQ(spliced.width, anew.width);
+        EXPECT_EQ(spliced.tabs_end, anew.tabs_end);
+    }
+}

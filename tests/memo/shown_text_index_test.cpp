@@ -1,5 +1,7 @@
 #include "shown_text_index.h"
 
+#include "text_tree.h"
+
 #include "codec/cp932.h"
 #include "codec/shown_text.h"
 #include "codec/utf16.h"
@@ -174,6 +176,42 @@ TEST(ShownTextIndex, EditsKeepTheIndexRight)
             ASSERT_EQ(index.textOfCharacters(from, to), shown_text(text, index.position(from), index.position(to)));
         }
     }
+}
+
+// An index of a tree that tells which of its pieces need no reading, as the memo has it:
+// Japanese text with carriers and pairs here and there, edited as a user does, then all of
+// it typed over and brought back, as undo does.
+TEST(ShownTextIndex, CountsWhatTheTextTellsWithoutReadingIt)
+{
+    std::mt19937 random(5);
+    std::u16string text(300000, u'\u65E5');
+    for (std::size_t at : {0, 40000, 131072, 299990})
+        text.replace(at, 0, tricky_text(random, 8));
+    TextTree tree{text};
+    auto reader = [&tree](std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece) {
+        tree.read(from, to, piece);
+    };
+    auto starts = [&tree](std::size_t from, std::size_t to, const std::function<void(std::size_t, bool)>& run) {
+        tree.readStarts(from, to, run);
+    };
+    ShownTextIndex index(reader, 256, starts);
+    index.reset(text.size());
+    expect_agrees(index, text, "built");
+    auto edit = [&](std::size_t pos, std::size_t removed, const TextTree& inserted) {
+        tree.remove(pos, removed);
+        tree.insert(pos, inserted);
+        text.replace(pos, removed, inserted.text());
+        index.replaced(pos, removed, inserted.size());
+    };
+    // Carriers typed into pieces that held none, and a removal across pieces.
+    for (std::size_t pos : {5, 70000, 200000})
+        edit(pos, 1, TextTree(std::u16string(u"\uFFFD\uFE00")));
+    edit(30000, 50000, TextTree());
+    expect_agrees(index, text, "typed");
+    TextTree all = tree.copy(0, tree.size());
+    edit(0, tree.size(), TextTree(std::u16string(u"x")));
+    edit(0, 1, all);
+    expect_agrees(index, text, "brought back");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "text_tree.h"
 
 #include "codec/encoded_size.h"
+#include "codec/shown_text.h"
 
 #include <gtest/gtest.h>
 
@@ -524,4 +525,84 @@ TEST(TextTree, PastingOneBlockOverAndOverKeepsTheTreeShallow)
     }
     EXPECT_EQ(doubled.size(), 5000u << 15);
     EXPECT_LE(double(doubled.height()), 4 * 15.0);
+}
+
+namespace {
+
+// The runs readStarts hands over [from, to) cover it in order, and every one it calls
+// plain holds only units that start characters.
+void expectStartsTold(const TextTree& tree, const std::u16string& model, std::size_t from, std::size_t to,
+                      const std::string& where)
+{
+    std::size_t pos = from;
+    tree.readStarts(from, to, [&](std::size_t length, bool all_start) {
+        const bool plain = porlak::all_units_start_characters(std::u16string_view(model).substr(pos, length));
+        EXPECT_TRUE(plain || !all_start) << where << " run at " << pos;
+        pos += length;
+    });
+    EXPECT_EQ(pos, std::min(to, model.size())) << where;
+}
+
+}  // namespace
+
+// Each unit that may start no character, and its neighbours that always start one, at
+// places a piece's vector loop and its tail both reach.
+TEST(TextTree, TellsWhetherAPieceHoldsOnlyUnitsThatStartCharacters)
+{
+    const char16_t hiding[] = {0xDC00, 0xDDEF, 0xDFFF, 0xFE00, 0xFE0F, 0xDB40};
+    const char16_t starting[] = {u'a',   u'\n',  0x65E5, 0xD7FF, 0xD800, 0xDB3F,
+                                 0xDB41, 0xDBFF, 0xFDFF, 0xFE10, 0xFF61, 0xFFFD};
+    for (bool hides : {true, false})
+        for (char16_t unit : hides ? std::u16string_view(hiding, std::size(hiding))
+                                   : std::u16string_view(starting, std::size(starting)))
+            for (std::size_t at : {0, 7, 8, 63, 64, 69}) {
+                std::u16string text(70, u'x');
+                text[at] = unit;
+                TextTree tree{text};
+                std::vector<bool> told;
+                tree.readStarts(0, text.size(), [&](std::size_t, bool all_start) { told.push_back(all_start); });
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told[0], !hides) << std::hex << unsigned(unit) << " at " << std::dec << at;
+            }
+}
+
+// What readStarts tells stays true through typing, cuts, removals and shared copies.
+TEST(TextTree, WhatItTellsOfPiecesSurvivesEdits)
+{
+    std::mt19937 random(11);
+    std::u16string model = randomText(random, 150000);
+    TextTree tree{model};
+    bool any_plain = false;
+    tree.readStarts(0, model.size(), [&](std::size_t, bool all_start) { any_plain |= all_start; });
+    EXPECT_TRUE(any_plain);
+    auto some_text = [&] {
+        std::u16string text = randomText(random, editLength(random));
+        if (!text.empty() && random() % 2)
+            text[random() % text.size()] = random() % 2 ? u'\uFE00' : u'\xDC00';
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::size_t pos = random() % (model.size() + 1);
+        std::uint32_t kind = random() % 4;
+        if (kind == 0) {
+            std::u16string text = some_text();
+            tree.insert(pos, text);
+            model.insert(pos, text);
+        } else if (kind == 1) {
+            std::size_t length = std::min(model.size() - pos, editLength(random));
+            tree.remove(pos, length);
+            model.erase(pos, length);
+        } else {
+            std::size_t length = std::min(model.size() - pos, editLength(random));
+            TextTree part = tree.copy(pos, length);
+            std::size_t to = random() % (model.size() + 1);
+            tree.insert(to, part);
+            model.insert(to, model.substr(pos, length));
+        }
+        const std::string where = "round " + std::to_string(round);
+        expectStartsTold(tree, model, 0, model.size(), where);
+        std::size_t from = random() % (model.size() + 1);
+        expectStartsTold(tree, model, from, from + random() % 70000, where + " from " + std::to_string(from));
+    }
+    ASSERT_EQ(tree.text(), model);
 }

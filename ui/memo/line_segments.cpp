@@ -105,8 +105,12 @@ std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, Li
     LineSegments gap;
     LineReader reader(now);
     qreal end_x = appendSegments(gap, reader, gap_start, gap_end, x, length, advances);
-    // Kept segments with a tab ahead of them shift only once the pen is back where it was.
-    while (keeps_tail && end_x != tail->xs[first_kept] && tail->tabs_end > tail->starts[first_kept]) {
+    // Kept segments with a tab ahead of them shift only once the pen is where it was, or
+    // whole tab stops away: every stop after that moves by as many stops, so that an edit
+    // that pushes a tab to the next stop still costs no more than the text around it.
+    const qreal stop = advances.tabStop();
+    auto lines_up = [stop](qreal shift) { return shift == std::round(shift / stop) * stop; };
+    while (keeps_tail && !lines_up(end_x - tail->xs[first_kept]) && tail->tabs_end > tail->starts[first_kept]) {
         std::size_t next_end = now_start(first_kept + 1);
         end_x = appendSegments(gap, reader, gap_end, next_end, end_x, length, advances);
         gap_end = next_end;

@@ -30,8 +30,9 @@ LineSegments segmentLine(const LineText& line, std::size_t length, AdvanceTable&
 // line's columns [0, a) are `head`'s, and its columns from b on are `tail`'s from e on
 // (head and tail may be one line edited in place, or missing). Segments clear of the edit
 // are kept, later ones shifted; only the text between them is measured again, and with
-// tabs after the edit on to the first segment that starts where it did (a tab reached the
-// stop it reached before, and from there on every position holds). With
+// tabs after the edit on to the first segment that starts where it did or whole tab stops
+// away (a tab reached the stop it reached before, or one as many stops on, and from there
+// on every position holds or moves by as much). With
 // `take`, the sources' storage may be taken over, leaving them empty. Nothing when neither
 // is known.
 std::optional<LineSegments> spliceSegments(LineSegments* head, std::size_t a, LineSegments* tail, std::size_t e,

@@ -18,8 +18,8 @@ struct ShownTextIndex::Piece {
     std::size_t nth(std::size_t n) const { return base + shown_character_start(units, from - base, to - base, n); }
 };
 
-ShownTextIndex::ShownTextIndex(Reader reader, std::size_t block)
-    : reader_(std::move(reader)), block_(std::max<std::size_t>(block, 1))
+ShownTextIndex::ShownTextIndex(Reader reader, std::size_t block, Starts starts)
+    : reader_(std::move(reader)), known_starts_(std::move(starts)), block_(std::max<std::size_t>(block, 1))
 {
 }
 
@@ -57,9 +57,40 @@ std::size_t ShownTextIndex::blockOf(std::size_t pos) const
     return std::size_t(after - starts_.begin()) - 1;
 }
 
-// Counts the blocks of units [from, to), from is where the first one starts, into counts:
-// one read of the text, the exact rules only on blocks that need them.
+// Counts the blocks of units [from, to), from is where the first one starts, into counts.
+// A block the text tells holds only units that start characters has one a unit; the rest
+// are read, a stretch of neighbours at a time.
 void ShownTextIndex::countRun(std::size_t from, std::size_t to, std::size_t* counts) const
+{
+    if (!known_starts_) {
+        countByReading(from, to, counts);
+        return;
+    }
+    std::size_t blocks = (to - from + block_ - 1) / block_;
+    std::vector<char> to_read(blocks, 0);
+    std::size_t pos = from;
+    known_starts_(from, to, [&](std::size_t length, bool all_start) {
+        if (!all_start && length > 0)
+            std::fill(to_read.begin() + std::ptrdiff_t((pos - from) / block_),
+                      to_read.begin() + std::ptrdiff_t((pos + length - 1 - from) / block_ + 1), 1);
+        pos += length;
+    });
+    for (std::size_t k = 0; k < blocks;) {
+        std::size_t start = from + k * block_;
+        if (!to_read[k]) {
+            counts[k++] = std::min(to, start + block_) - start;
+            continue;
+        }
+        std::size_t first = k;
+        while (k < blocks && to_read[k])
+            ++k;
+        countByReading(start, std::min(to, from + k * block_), counts + first);
+    }
+}
+
+// Counts the blocks as countRun does, reading all of them: one read of the text, the
+// exact rules only on blocks that need them.
+void ShownTextIndex::countByReading(std::size_t from, std::size_t to, std::size_t* counts) const
 {
     constexpr std::size_t kExact = ~std::size_t(0);
     std::size_t blocks = (to - from + block_ - 1) / block_;

@@ -14,7 +14,8 @@ namespace porlak::memo {
 // shown characters per block of the text, so an answer reads about one block and an
 // edit recounts the blocks it touched. The index is built on the first question. A count
 // reads the text in place and needs the exact rules only in blocks that hold units which
-// may start no shown character; a long count is shared among all cores.
+// may start no shown character, and not at all where the text tells without reading that
+// none does; a long count is shared among all cores.
 class ShownTextIndex {
 public:
     // Hands units [from, to) of the text to piece in order, a piece at a time. A long count
@@ -22,7 +23,16 @@ public:
     using Reader =
         std::function<void(std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece)>;
 
-    explicit ShownTextIndex(Reader reader, std::size_t block = std::size_t(1) << 14);
+    // Hands the lengths of consecutive runs of units [from, to) to run in order, each with
+    // whether every unit of it starts a shown character (all_units_start_characters),
+    // known without reading them: a text that keeps this per piece is counted mostly
+    // without being read, as when undo brings back a huge text.
+    using Starts =
+        std::function<void(std::size_t from, std::size_t to, const std::function<void(std::size_t, bool)>& run)>;
+
+    static constexpr std::size_t kBlock = std::size_t(1) << 14;
+
+    explicit ShownTextIndex(Reader reader, std::size_t block = kBlock, Starts starts = nullptr);
 
     // The text is now another one of size units.
     void reset(std::size_t size);
@@ -50,8 +60,10 @@ private:
     void recount(std::size_t first_block, std::size_t old_blocks, std::size_t from, std::size_t to) const;
     std::vector<std::size_t> count(std::size_t from, std::size_t to) const;
     void countRun(std::size_t from, std::size_t to, std::size_t* counts) const;
+    void countByReading(std::size_t from, std::size_t to, std::size_t* counts) const;
 
     Reader reader_;
+    Starts known_starts_;
     std::size_t block_;
     std::size_t size_ = 0;
     // Built by the first question, so a question changes them.

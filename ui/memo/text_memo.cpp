@@ -61,7 +61,9 @@ std::uint32_t drawnEnd(const porlak::memo::LineText& line, std::uint32_t start, 
 
 TextMemo::TextMemo(QWidget* parent)
     : QAbstractScrollArea(parent),
-      shown_([this](std::size_t from, std::size_t to, const auto& piece) { buffer_.read(from, to, piece); })
+      shown_([this](std::size_t from, std::size_t to, const auto& piece) { buffer_.read(from, to, piece); },
+             porlak::memo::ShownTextIndex::kBlock,
+             [this](std::size_t from, std::size_t to, const auto& run) { buffer_.readStarts(from, to, run); })
 {
     static const bool factory_installed = (QAccessible::installFactory(&TextMemoAccessible::create), true);
     Q_UNUSED(factory_installed);

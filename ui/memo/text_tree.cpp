@@ -2,6 +2,7 @@
 
 #include "codec/cp932.h"
 #include "codec/encoded_size.h"
+#include "codec/shown_text.h"
 #include "codec/utf16.h"
 
 #include <algorithm>
@@ -34,6 +35,9 @@ struct TextTree::Piece {
     std::vector<std::uint16_t> breaks;
     // cp932::encoded_size_bound of the text, kept as the text changes.
     std::uint64_t bytes = 0;
+    // Whether a unit of the text may start no shown character (codec/shown_text.h); false
+    // only when none does. A part of the text, or what a removal leaves, keeps the answer.
+    bool may_hide = false;
     std::vector<std::uint32_t> rows;
     // The units a row was guessed to hold when the rows are guesses not listed, else 0:
     // then, with no list, each line takes one row.
@@ -182,7 +186,11 @@ bool findBreaks(Piece& piece)
     const __m128i mark = _mm_set1_epi16(std::int16_t(cp932::kMarkCharacter));
     const __m128i not_ascii = _mm_set1_epi16(std::int16_t(0xFF80)), bias = _mm_set1_epi16(std::int16_t(0x8000));
     const __m128i below_surrogates = _mm_set1_epi16(std::int16_t(0xD7FF ^ 0x8000));
+    const __m128i low_half = _mm_set1_epi16(std::int16_t(kFirstLowSurrogate));
+    const __m128i selector_high = _mm_set1_epi16(std::int16_t(cp932::kSelectorHigh));
+    const __m128i selector = _mm_set1_epi16(std::int16_t(cp932::kSelector1));
     __m128i seen_cr = _mm_setzero_si128(), ones = _mm_setzero_si128(), nones = _mm_setzero_si128();
+    __m128i hiding = _mm_setzero_si128();
     for (; i + 8 <= piece.length; i += 8) {
         __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const __m128i is_return = _mm_cmpeq_epi16(units, returns), is_break = _mm_cmpeq_epi16(units, breaks);
@@ -195,6 +203,12 @@ bool findBreaks(Piece& piece)
             ones = _mm_add_epi16(ones, _mm_or_si128(inRange(units, 0xFF61, 0xFF9F), _mm_cmpeq_epi16(units, mark)));
             nones = _mm_add_epi16(nones, _mm_or_si128(inRange(units, cp932::kSelector1, cp932::kSelector16),
                                                       inRange(units, 0xD800, 0xDFFF)));
+            // As all_units_start_characters tells: a low half, a selector, U+DB40.
+            hiding = _mm_or_si128(
+                hiding, _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(std::int16_t(0xFC00))), low_half));
+            hiding = _mm_or_si128(
+                hiding, _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(std::int16_t(0xFFF0))), selector));
+            hiding = _mm_or_si128(hiding, _mm_cmpeq_epi16(units, selector_high));
         }
         auto mask = unsigned(_mm_movemask_epi8(is_break));
         while (mask != 0) {
@@ -204,6 +218,7 @@ bool findBreaks(Piece& piece)
         }
     }
     cr = _mm_movemask_epi8(seen_cr) != 0;
+    piece.may_hide = _mm_movemask_epi8(hiding) != 0;
     // Two bytes a unit, less the lanes' counts (negative, summed in 32 bits).
     const __m128i sums = _mm_madd_epi16(_mm_add_epi16(ones, _mm_add_epi16(nones, nones)), _mm_set1_epi16(1));
     alignas(16) std::int32_t lanes[4];
@@ -211,8 +226,10 @@ bool findBreaks(Piece& piece)
     piece.bytes = std::uint64_t(2 * std::int64_t(i) + lanes[0] + lanes[1] + lanes[2] + lanes[3]);
 #else
     piece.bytes = 0;
+    piece.may_hide = false;
 #endif
     piece.bytes += cp932::encoded_size_bound(piece.view().substr(i));
+    piece.may_hide = piece.may_hide || !all_units_start_characters(piece.view().substr(i));
     for (; i < piece.length; ++i) {
         if (text[i] == u'\n')
             found.push_back(std::uint16_t(i));
@@ -299,6 +316,7 @@ std::pair<PiecePtr, PiecePtr> cutPiece(const Piece& piece, std::uint32_t at)
     second->begin = piece.begin + at;
     second->length = piece.length - at;
     first->epoch = second->epoch = piece.epoch;
+    first->may_hide = second->may_hide = piece.may_hide;
     first->bytes = bytesOfPart(piece, 0, at);
     second->bytes = piece.bytes - first->bytes;
     auto split = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), at);
@@ -659,6 +677,15 @@ void TextTree::read(std::size_t from, std::size_t to, const std::function<void(s
         readNode(root_.get(), 0, from, to, piece);
 }
 
+void TextTree::readStarts(std::size_t from, std::size_t to, const std::function<void(std::size_t, bool)>& run) const
+{
+    to = std::min(to, size());
+    if (from >= to)
+        return;
+    auto each = [&](const Piece& piece, std::uint32_t a, std::uint32_t b) { run(b - a, !piece.may_hide); };
+    visitPieces(root_.get(), 0, from, to, each);
+}
+
 std::size_t TextTree::lineCount() const
 {
     return std::size_t(breaksOf(root_)) + 1;
@@ -830,6 +857,7 @@ void TextTree::insertSmall(std::size_t pos, std::u16string_view text)
             std::u16string& own = ownText(piece, text.size() + kSmallEdit);
             own.insert(k, text);
             piece.bytes += cp932::encoded_size_bound(text);
+            piece.may_hide = piece.may_hide || !all_units_start_characters(text);
             piece.begin = own.data();
             piece.length += std::uint32_t(text.size());
             auto first_after = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), k);
@@ -1017,6 +1045,7 @@ void TextTree::Builder::append(const TextTree& tree, std::size_t from, std::size
         part->begin = piece.begin + a;
         part->length = b - a;
         part->bytes = bytesOfPart(piece, a, b);
+        part->may_hide = piece.may_hide;
         auto first = std::lower_bound(piece.breaks.begin(), piece.breaks.end(), a);
         auto last = std::lower_bound(first, piece.breaks.end(), b);
         part->breaks.reserve(std::size_t(last - first));

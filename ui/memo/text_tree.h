@@ -51,6 +51,11 @@ public:
     std::u16string slice(std::size_t pos, std::size_t length) const;
     // Hands the text of [from, to) to `piece` in order, a piece at a time, without copying.
     void read(std::size_t from, std::size_t to, const std::function<void(std::u16string_view)>& piece) const;
+    // Hands the lengths of the pieces under [from, to) to `run` in order, each with whether
+    // every unit of its piece starts a shown character (all_units_start_characters of
+    // codec/shown_text.h), known without reading the text; false only means it may not.
+    void readStarts(std::size_t from, std::size_t to,
+                    const std::function<void(std::size_t length, bool all_start)>& run) const;
 
     std::size_t lineCount() const;
     std::size_t lineStart(std::size_t line) const;
