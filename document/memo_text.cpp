@@ -2,9 +2,9 @@
 
 #include "codec/cp932.h"
 #include "codec/round_trip.h"
+#include "codec/saved_size.h"
 #include "codec/utf8.h"
 #include "files/text_file.h"
-#include "saved_size.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,7 +26,7 @@ Result<std::u16string> load_memo_text(const std::filesystem::path& path, FileOri
     // more than double, so the text is weighed only once, by the memo.
     const std::string& read = bytes.value();
     if (read.size() > capacity / 2) {
-        if (const std::uint64_t saved = saved_size(read); saved > capacity)
+        if (const std::uint64_t saved = cp932::saved_size(read); saved > capacity)
             return Failure{path, "with its line breaks as CR LF the file would take " + std::to_string(saved) +
                                      " bytes, more than the " + std::to_string(capacity >> 20) + " MiB porlak opens"};
     }

@@ -1,58 +1,17 @@
 #include "codec/chunk_threads.h"
 
-#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 namespace porlak::cp932 {
-namespace {
-
-// Runs work(worker) on the caller as worker 0 and on up to wanted - 1 threads more.
-void on_threads(std::size_t wanted, const std::function<void(unsigned worker)>& work)
-{
-    std::vector<std::thread> helpers;
-    for (unsigned worker = 1; worker < wanted; ++worker) {
-        try {
-            helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            break;  // the threads started so far share the chunks
-        }
-    }
-    work(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
-}  // namespace
 
 Split machine_split(std::size_t chunk)
 {
-    static const unsigned threads = [] {
-        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        // The cores this process may run on (taskset, a container's share) can be fewer.
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-            cores = std::min(cores, unsigned(std::max(1, CPU_COUNT(&allowed))));
-        return cores;
-    }();
-    return {chunk, threads};
-}
-
-void run_chunks(std::size_t first, std::size_t count, unsigned threads,
-                const std::function<void(std::size_t chunk, unsigned worker)>& job)
-{
-    std::atomic<std::size_t> next{first};
-    auto work = [&](unsigned worker) {
-        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;)
-            job(k, worker);
-    };
-    on_threads(std::min<std::size_t>(threads, count - std::min(first, count)), work);
+    return {chunk, usable_cores()};
 }
 
 void prefer_huge_pages(void* begin, std::size_t bytes)
@@ -143,7 +102,7 @@ place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
         put_held(0, true);
         put_held(1, true);
     };
-    on_threads(std::min<std::size_t>(threads, count), work);
+    run_on_threads(std::min<std::size_t>(threads, count), work);
     std::vector<std::size_t> starts(count + 1, 0);
     for (std::size_t k = 0; k < count; ++k)
         starts[k + 1] = ends[k].load();

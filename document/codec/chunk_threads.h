@@ -1,5 +1,7 @@
 #pragma once
 
+#include "work_threads.h"
+
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -26,12 +28,6 @@ inline constexpr std::size_t kEncodeChunk = std::size_t(1) << 16;
 
 // Chunks of `chunk`, and a thread for each core this process may run on.
 Split machine_split(std::size_t chunk = kDecodeChunk);
-
-// Runs job(chunk, worker) for every chunk in [first, count), handed out in order, on up to
-// `threads` threads; worker numbers the thread, from 0 (the caller) to threads - 1. Fewer
-// threads run where the system has none to spare.
-void run_chunks(std::size_t first, std::size_t count, unsigned threads,
-                const std::function<void(std::size_t chunk, unsigned worker)>& job);
 
 // Asks the kernel for huge pages where a big result will be written: a fault then maps 2 MiB
 // at once instead of 4 KiB, and the kernel's work for a fresh result, which otherwise takes

@@ -8,6 +8,7 @@
 #include "files/in_place_write.h"
 #include "files/inode_flags.h"
 #include "files/temporary_file.h"
+#include "work_threads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
 #include <vector>
 
 namespace porlak {
@@ -119,24 +119,12 @@ std::size_t read_in_parts(int fd, char* data, std::size_t size)
         }
         return from;
     };
-    constexpr std::size_t kPart = std::size_t(16) << 20;
-    const std::size_t threads = std::min<std::size_t>({size / kPart, 8, std::thread::hardware_concurrency()});
+    const unsigned threads = memory_bound_threads(size);
     if (threads <= 1)
         return read_part(0, size);
     std::vector<std::size_t> reached(threads);
-    auto part = [&](std::size_t t) { reached[t] = read_part(t * size / threads, (t + 1) * size / threads); };
-    std::vector<std::thread> workers;
-    try {
-        for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back(part, t);
-    } catch (...) {
-        // No thread to spare: the parts that got none are read here.
-        for (std::size_t t = workers.size() + 1; t < threads; ++t)
-            part(t);
-    }
-    part(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    run_chunks(0, threads, threads,
+               [&](std::size_t t, unsigned) { reached[t] = read_part(t * size / threads, (t + 1) * size / threads); });
     for (std::size_t t = 0; t < threads; ++t)
         if (reached[t] < (t + 1) * size / threads)
             return reached[t];

@@ -1,4 +1,4 @@
-#include "saved_size.h"
+#include "codec/saved_size.h"
 
 #include "codec/cp932.h"
 #include "codec/encoded_size.h"
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace porlak {
+namespace porlak::cp932 {
 namespace {
 
 std::uint64_t weighed_text(const std::string& bytes)
@@ -68,4 +68,4 @@ TEST(SavedSize, BigBytesCountedInPartsAsInOnePass)
 }
 
 }  // namespace
-}  // namespace porlak
+}  // namespace porlak::cp932

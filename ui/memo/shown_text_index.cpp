@@ -125,7 +125,7 @@ std::vector<std::size_t> ShownTextIndex::count(std::size_t from, std::size_t to)
         return counts;
     }
     std::size_t run = kRunBlocks * block_;
-    cp932::run_chunks(0, runs, cp932::machine_split().threads, [&](std::size_t k, unsigned) {
+    run_chunks(0, runs, cp932::machine_split().threads, [&](std::size_t k, unsigned) {
         countRun(from + k * run, std::min(to, from + (k + 1) * run), counts.data() + k * kRunBlocks);
     });
     return counts;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace porlak {
+namespace porlak::cp932 {
 
 // The bytes a file takes once its text is saved back: the same bytes but for every line
 // break the decoder sees (a CR LF, a lone CR or LF, not one right after a lead byte),
@@ -11,4 +11,4 @@ namespace porlak {
 // the bytes, so that a load can tell whether the text fits before it is decoded.
 std::uint64_t saved_size(std::string_view bytes);
 
-}  // namespace porlak
+}  // namespace porlak::cp932

@@ -1,24 +1,20 @@
-#include "saved_size.h"
+#include "codec/saved_size.h"
+
+#include "codec/cp932_bytes.h"
+#include "work_threads.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 #include <vector>
 
-namespace porlak {
+namespace porlak::cp932 {
 namespace {
-
-bool in_lead_range(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
 
 // Every byte outside the lead ranges ends a character, and the bytes of a run inside them
 // pair up from its start: the byte at `at` follows a lead byte when the run before it is odd.
 bool after_lead(const unsigned char* bytes, std::size_t at)
 {
     std::size_t run = 0;
-    while (run < at && in_lead_range(bytes[at - 1 - run]))
+    while (run < at && is_lead_byte(bytes[at - 1 - run]))
         ++run;
     return run % 2 == 1;
 }
@@ -31,13 +27,12 @@ std::uint64_t lone_breaks(const unsigned char* bytes, std::size_t size, std::siz
         const unsigned char c = bytes[i];
         if (c != '\n' && c != '\r')
             continue;
-        if (i > 0 && in_lead_range(bytes[i - 1]) && after_lead(bytes, i))
+        if (i > 0 && is_lead_byte(bytes[i - 1]) && after_lead(bytes, i))
             continue;  // a byte of its own, saved as it is
         if (c == '\r')
             lone += i + 1 == size || bytes[i + 1] != '\n';
         else
-            lone +=
-                i == 0 || bytes[i - 1] != '\r' || (i > 1 && in_lead_range(bytes[i - 2]) && after_lead(bytes, i - 1));
+            lone += i == 0 || bytes[i - 1] != '\r' || (i > 1 && is_lead_byte(bytes[i - 2]) && after_lead(bytes, i - 1));
     }
     return lone;
 }
@@ -49,30 +44,15 @@ std::uint64_t saved_size(std::string_view text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     // Bound by memory, which one core can't keep busy: a big file is counted in parts at once.
-    constexpr std::size_t kPart = std::size_t(16) << 20;
-    const std::size_t threads = std::min<std::size_t>({size / kPart, 8, std::thread::hardware_concurrency()});
-    if (threads <= 1)
-        return size + lone_breaks(bytes, size, 0, size);
+    const unsigned threads = std::max(1u, memory_bound_threads(size));
     std::vector<std::uint64_t> counts(threads);
-    auto count = [&](std::size_t t) {
+    run_chunks(0, threads, threads, [&](std::size_t t, unsigned) {
         counts[t] = lone_breaks(bytes, size, t * size / threads, (t + 1) * size / threads);
-    };
-    std::vector<std::thread> workers;
-    try {
-        for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back(count, t);
-    } catch (...) {
-        // No thread to spare: the parts that got none are counted here.
-        for (std::size_t t = workers.size() + 1; t < threads; ++t)
-            count(t);
-    }
-    count(0);
-    for (std::thread& worker : workers)
-        worker.join();
+    });
     std::uint64_t total = size;
     for (std::uint64_t part : counts)
         total += part;
     return total;
 }
 
-}  // namespace porlak
+}  // namespace porlak::cp932
