@@ -7,7 +7,7 @@ set -euo pipefail
 # what the tests need, the package's checks included.
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev libfontconfig-dev
   libgtest-dev librsvg2-bin
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-translations-l10n

@@ -5,7 +5,7 @@
 
 namespace porlak {
 
-DirectoryListModel::DirectoryListModel(QIcon open_glyph, QIcon closed_glyph, QObject* parent)
+DirectoryListModel::DirectoryListModel(StyleGlyph open_glyph, StyleGlyph closed_glyph, QObject* parent)
     : QAbstractListModel(parent), open_glyph_(std::move(open_glyph)), closed_glyph_(std::move(closed_glyph))
 {
 }
@@ -50,7 +50,7 @@ QVariant DirectoryListModel::data(const QModelIndex& index, int role) const
         return ancestor ? display_path(ancestors_[row].has_filename() ? ancestors_[row].filename() : ancestors_[row])
                         : display_text(subfolders_[row - ancestors_.size()]);
     case Qt::DecorationRole:
-        return ancestor ? open_glyph_ : closed_glyph_;
+        return (ancestor ? open_glyph_ : closed_glyph_).icon();
     case Qt::AccessibleDescriptionRole:
         // The nesting the indent shows, for those who can't see it.
         return display_path(entryPath(index.row()));

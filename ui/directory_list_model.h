@@ -1,7 +1,8 @@
 #pragma once
 
+#include "style_glyph.h"
+
 #include <QAbstractListModel>
-#include <QIcon>
 
 #include <filesystem>
 #include <string>
@@ -16,7 +17,7 @@ namespace porlak {
 // a folder of a hundred thousand subfolders costs one model reset.
 class DirectoryListModel : public QAbstractListModel {
 public:
-    DirectoryListModel(QIcon open_glyph, QIcon closed_glyph, QObject* parent);
+    DirectoryListModel(StyleGlyph open_glyph, StyleGlyph closed_glyph, QObject* parent);
 
     // folder must be absolute and normal.
     void setFolder(const std::filesystem::path& folder, std::vector<std::string> subfolders);
@@ -28,8 +29,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QIcon open_glyph_;
-    QIcon closed_glyph_;
+    StyleGlyph open_glyph_;
+    StyleGlyph closed_glyph_;
     std::vector<std::filesystem::path> ancestors_;  // the root first, the folder last
     std::vector<std::string> subfolders_;
 };

@@ -19,11 +19,16 @@ namespace {
 
 // The desktop's icon theme names the glyphs; a bare window manager's theme has none,
 // and the style's stand-ins show every drive as the same disk, so porlak brings its own.
+// Where the desktop names no theme, Qt's is the fallback one, which holds programs' own
+// icons and no drive glyphs: looking there would read its index of thousands of lines at
+// start-up only to find none.
 QIcon make_glyph(DriveKind kind)
 {
-    const auto glyph = [](const char* theme_name, const char* own) {
-        return QIcon::fromTheme(QLatin1String(theme_name),
-                                QIcon(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(own))));
+    const QString theme = QIcon::themeName();
+    const bool themed = !theme.isEmpty() && theme != QIcon::fallbackThemeName();
+    const auto glyph = [themed](const char* theme_name, const char* own) {
+        QIcon own_glyph(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(own)));
+        return themed ? QIcon::fromTheme(QLatin1String(theme_name), own_glyph) : own_glyph;
     };
     switch (kind) {
     case DriveKind::home:

@@ -4,7 +4,9 @@
 
 namespace porlak {
 
-FileListModel::FileListModel(QIcon glyph, QObject* parent) : QAbstractListModel(parent), glyph_(std::move(glyph)) {}
+FileListModel::FileListModel(StyleGlyph glyph, QObject* parent) : QAbstractListModel(parent), glyph_(std::move(glyph))
+{
+}
 
 void FileListModel::setNames(std::vector<std::string> names)
 {
@@ -27,7 +29,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return display_text(name);
     case Qt::DecorationRole:
-        return glyph_;
+        return glyph_.icon();
     default:
         return {};
     }

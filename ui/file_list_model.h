@@ -1,7 +1,8 @@
 #pragma once
 
+#include "style_glyph.h"
+
 #include <QAbstractListModel>
-#include <QIcon>
 
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ namespace porlak {
 // rows the view asks about.
 class FileListModel : public QAbstractListModel {
 public:
-    FileListModel(QIcon glyph, QObject* parent);
+    FileListModel(StyleGlyph glyph, QObject* parent);
 
     void setNames(std::vector<std::string> names);
     const std::vector<std::string>& names() const { return names_; }
@@ -23,7 +24,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QIcon glyph_;
+    StyleGlyph glyph_;
     std::vector<std::string> names_;
 };
 

@@ -1,5 +1,6 @@
 #include "default_failure_handler.h"
 #include "ending_signals.h"
+#include "fontconfig_reading.h"
 #include "japanese_fonts.h"
 #include "porlak_application.h"
 #include "readmainF.h"
@@ -34,7 +35,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    porlak::FontconfigReading fontconfig;
     porlak::PorlakApplication application(argc, argv);
+    fontconfig.wait();
     porlak::FontReading fonts;
     porlak::Treadmain readmain;
     if (!fonts.japaneseFontInstalled())

@@ -1,6 +1,7 @@
 #include "readmainF.h"
 
 #include "bevel_panel.h"
+#include "browser_list.h"
 #include "control_names.h"
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
@@ -125,15 +126,23 @@ Treadmain::Treadmain() : document_(*this), recovery_(unsaved_folder())
 
     // Find and Replace, in a window of their own over this one. F3 and Shift+F3 in the
     // memo search again without it; as shortcuts, none of these keys touches the text.
-    auto* find = new FindWindow(Memo_main, this);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &QShortcut::activated, find,
-            &FindWindow::openFind);
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this), &QShortcut::activated, find,
-            &FindWindow::openReplace);
-    connect(new QShortcut(QKeySequence(Qt::Key_F3), Memo_main, nullptr, nullptr, Qt::WidgetShortcut),
-            &QShortcut::activated, find, &FindWindow::findNext);
-    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), Memo_main, nullptr, nullptr, Qt::WidgetShortcut),
-            &QShortcut::activated, find, &FindWindow::findPrevious);
+    const auto find_key = [this](QShortcut* shortcut, void (FindWindow::*step)()) {
+        connect(shortcut, &QShortcut::activated, this, [this, step] { (findWindow()->*step)(); });
+    };
+    find_key(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this), &FindWindow::openFind);
+    find_key(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this), &FindWindow::openReplace);
+    find_key(new QShortcut(QKeySequence(Qt::Key_F3), Memo_main, nullptr, nullptr, Qt::WidgetShortcut),
+             &FindWindow::findNext);
+    find_key(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), Memo_main, nullptr, nullptr, Qt::WidgetShortcut),
+             &FindWindow::findPrevious);
+}
+
+FindWindow* Treadmain::findWindow()
+{
+    // Made when first asked for: its fields and buttons would add to the start-up.
+    if (!find_)
+        find_ = new FindWindow(Memo_main, this);
+    return find_;
 }
 
 Status Treadmain::startBrowsing()
@@ -195,6 +204,16 @@ void Treadmain::showEvent(QShowEvent* event)
     // The first control in tab order that can take the focus gets it.
     if (!focusWidget())
         focusNextChild();
+    // While the window manager frames and maps the window, this thread would only wait:
+    // the lists' glyphs are looked up then, not in the first paint. Should the window
+    // be drawn first, the lists look them up as they draw.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            prepare_glyphs(DirectoryListBox);
+            prepare_glyphs(FileListBox);
+        },
+        Qt::QueuedConnection);
 }
 
 void Treadmain::resizeEvent(QResizeEvent* event)

@@ -20,6 +20,7 @@ class BevelPanel;
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
+class FindWindow;
 class MountWatcher;
 class RadioGroup;
 class TextMemo;
@@ -104,6 +105,8 @@ private:
     // to its file at once; Ctrl+G asks for a line and moves the memo's caret there.
     void saveNow();
     void goToLine();
+    // Find and Replace, made when first asked for.
+    FindWindow* findWindow();
 
     std::filesystem::path selected_path() override;
     Status load(const std::filesystem::path& path) override;
@@ -126,6 +129,7 @@ private:
     std::optional<FileOrigin> loaded_from_;
     // Keeps the drive box's drives up to date with the mounts.
     MountWatcher* mounts_;
+    FindWindow* find_ = nullptr;
     // Placed before the window manager had framed the window: place again, on the
     // outer size, once the frame is known.
     bool placed_without_frame_ = false;

@@ -7,6 +7,8 @@
 #include "file_list_box.h"
 #include "message_box_answerer.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -132,6 +134,38 @@ TEST_F(DriveBoxTest, EachKindOfDriveShowsAGlyphOfItsOwn)
     for (std::size_t a = 0; a < glyphs.size(); ++a)
         for (std::size_t b = a + 1; b < glyphs.size(); ++b)
             EXPECT_NE(glyphs[a], glyphs[b]) << drives[a].name << " and " << drives[b].name << " look the same";
+}
+
+TEST_F(DriveBoxTest, GlyphsComeFromTheDesktopsThemeButNotFromTheFallbackOne)
+{
+    // A theme whose drive glyph is all red, first as the desktop's theme, then as the
+    // theme Qt falls back on, where porlak's own glyph shows instead.
+    const fs::path folder = temp_ / "icons" / "red";
+    fs::create_directories(folder / "16x16" / "devices");
+    write_bytes(folder / "index.theme", "[Icon Theme]\nName=red\nDirectories=16x16/devices\n\n"
+                                        "[16x16/devices]\nSize=16\nType=Fixed\n");
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((folder / "16x16" / "devices" / "drive-harddisk.png").string())));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    const QString fallback = QIcon::fallbackThemeName();
+    QIcon::setThemeSearchPaths({QString::fromStdString((temp_ / "icons").string())});
+    const auto glyph = [&] {
+        DriveComboBox box(nullptr);
+        box.setDrives({{temp_.path(), "disk", DriveKind::fixed}}, temp_.path());
+        return box.itemIcon(0).pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    QIcon::setThemeName(QStringLiteral("red"));
+    const QImage themed = glyph();
+    QIcon::setFallbackThemeName(QStringLiteral("red"));
+    const QImage fallen_back = glyph();
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallback);
+    EXPECT_EQ(themed, red);
+    EXPECT_NE(fallen_back, red);
+    EXPECT_FALSE(fallen_back.isNull());
 }
 
 TEST_F(DriveBoxTest, ListsLeaveAGoneDriveForTheNearestFolderAboveIt)

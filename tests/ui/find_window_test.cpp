@@ -301,9 +301,9 @@ TEST_F(FindTest, AReplaceIsRefusedPastTheCapacityAndCheckedAtSaveTime)
 TEST_F(FindTest, ALongSearchSaysItIsWorkingAndEscapeStopsIt)
 {
     load(std::string(200000, 'x') + "ab");
-    finder()->search()->setPacing(10000, 0);
     memo()->select(5, 5);
     open(Qt::Key_F, window_->FileListBox);
+    finder()->search()->setPacing(10000, 0);
     field(0)->setText("ab");
     press(Qt::Key_Return);
     EXPECT_TRUE(finder()->search()->running());
