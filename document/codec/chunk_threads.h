@@ -7,9 +7,9 @@
 #include <vector>
 
 // Sharing a big conversion among threads. The input is cut into chunks that convert alone;
-// each chunk is converted into a buffer, and copied to its place in the result once the
-// chunks before it have told their sizes. So the result is written once, in place, by all
-// threads, and a result's room that is never reached is never touched.
+// each chunk is converted into a buffer, or only measured, and put in its place in the
+// result once the chunks before it have told their sizes. So the result is written once, in
+// place, by all threads, and a result's room that is never reached is never touched.
 namespace porlak::cp932 {
 
 // How a conversion is shared: chunks of about `chunk` bytes or units, on up to `threads`
@@ -40,7 +40,8 @@ void prefer_huge_pages(void* begin, std::size_t bytes);
 // where it starts in the result, once every chunk before it has told its size. Whoever gets
 // there first works the starts out, and each thread copies its own chunks: no thread waits
 // for a slow one but when both of its two buffers hold chunks still without a start. Returns
-// each chunk's start, and the whole size last.
+// each chunk's start, and the whole size last. With no buffer (`buffer_bytes` 0), convert
+// only measures chunk k and put converts it straight into its place.
 std::vector<std::size_t>
 place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
              const std::function<std::size_t(std::size_t k, void* buffer)>& convert,

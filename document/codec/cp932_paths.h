@@ -4,6 +4,7 @@
 #include "codec/cp932.h"
 #include "codec/round_trip.h"
 
+#include <optional>
 #include <vector>
 
 // The codec's inner loops. decode and encode run the fastest one the processor offers;
@@ -32,5 +33,10 @@ std::u16string decode(std::string_view bytes, Path path, Split split);
 Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pieces, Path path, Split split);
 BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view> pieces, std::string_view bytes,
                                              Split split);
+
+// The bytes as one chunk, decoded straight into a room of as many units as they have
+// characters, as decoding on many threads does where the path counts characters fast;
+// nothing where a character takes more than one unit, or the path has no count.
+std::optional<std::u16string> decode_counted(std::string_view bytes, Path path);
 
 }  // namespace porlak::cp932

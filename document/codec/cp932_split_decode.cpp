@@ -1,11 +1,15 @@
 // Decoding on many threads: the bytes are cut after bytes that end a character, and each
 // chunk decodes on its own into its place in one result.
 #include "codec/cp932_bytes.h"
+#include "codec/cp932_count.h"
 #include "codec/cp932_paths.h"
 #include "codec/cp932_steps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace porlak::cp932 {
@@ -44,7 +48,72 @@ std::vector<std::size_t> chunk_bounds(std::string_view bytes, std::size_t chunk)
     return bounds;
 }
 
+CountRun count_run(Path path)
+{
+#if defined(__x86_64__)
+    if (path == Path::avx2)
+        return count_characters_avx2;
+#endif
+    (void)path;
+    return nullptr;
+}
+
+// The vector loops store 8 units at a time, past the units they keep. The last 16 bytes of a
+// chunk, left to the portable loop, are at least 8 characters: so no store reaches past the
+// chunk's own room into the next chunk's, which another thread writes.
+constexpr std::size_t kExactTail = 16;
+
+// Decodes the chunk [p, end) into exactly [o, room_end), as many units as it has characters.
+// False as soon as a character takes more than one unit (a mark or another code), with
+// nothing written past room_end.
+bool decode_exactly(DecodeRun run, const unsigned char* p, const unsigned char* end, char16_t* o,
+                    const char16_t* room_end, const Tables& t)
+{
+    while (p < end) {
+        const unsigned char* stop = std::size_t(end - p) > kExactTail ? end - kExactTail : end;
+        (stop == end ? decode_portable : run)(p, stop, o, t);
+        if (p >= stop)
+            continue;
+        // One general step, into a room of its own: a step reads at most the byte after it,
+        // and decode_up_to keeps room for eight units more than the bytes it is given.
+        char16_t step[16];
+        char16_t* s = step;
+        decode_up_to(decode_portable, p, p + 1, std::min(end, p + 2), s, std::end(step), t);
+        if (s != step + 1)
+            return false;
+        *o++ = step[0];
+    }
+    return o == room_end;
+}
+
+// Counting takes about a tenth of the processor time that decoding does, more than the copy
+// it spares. Where few threads share the work, the processor bounds it and the copy is the
+// cheaper; from three threads on, memory does, and threads waiting for the chunks before
+// theirs cost more.
+constexpr unsigned kFewestThreadsToCount = 3;
+
+// Lowers `first` to k, where k is lower.
+void lower_to(std::atomic<std::size_t>& first, std::size_t k)
+{
+    std::size_t seen = first.load();
+    while (k < seen && !first.compare_exchange_weak(seen, k)) {}
+}
+
 }  // namespace
+
+std::optional<std::u16string> decode_counted(std::string_view bytes, Path path)
+{
+    const CountRun count = count_run(path);
+    if (!count)
+        return std::nullopt;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t units = count(b, b + bytes.size());
+    // No more room than that, as between the places of two chunks.
+    const auto room = std::make_unique_for_overwrite<char16_t[]>(units);
+    if (!decode_exactly(runs_of(path).decode, b, b + bytes.size(), room.get(), room.get() + units, tables()))
+        return std::nullopt;
+    return std::u16string(room.get(), units);
+}
 
 std::u16string decode(std::string_view bytes, Path path, Split split)
 {
@@ -77,20 +146,51 @@ std::u16string decode(std::string_view bytes, Path path, Split split)
     };
 
     // As in the one-thread decode, the room is a unit a byte and is not filled first: what no
-    // chunk reaches is never touched. Where marks outgrow it, the chunks past it decode again
-    // once the whole size is known.
+    // chunk reaches is never touched.
     std::u16string out;
-    std::vector<std::size_t> starts;
+    std::vector<std::size_t> starts(chunks + 1, 0);
+    std::size_t placed = 0;         // the chunks in place, from the first
     std::size_t first_outside = 0;  // the first chunk that did not fit
     // The room the string is asked for: libstdc++ 12 hands the operation its whole capacity.
     const std::size_t room = bytes.size() + 8;
     out.resize_and_overwrite(room, [&](char16_t* data, std::size_t) {
         prefer_huge_pages(data, room * sizeof(char16_t));
-        starts = place_chunks(chunks, threads, buffer_units * sizeof(char16_t), decode_chunk,
-                              [&](std::size_t, std::size_t start, const void* buffer, std::size_t size) {
-                                  if (start + size <= room)
-                                      std::memcpy(data + start, buffer, size * sizeof(char16_t));
-                              });
+        // Where the processor counts characters fast, each chunk is counted, and decoded
+        // straight into its place once the chunks before it are counted: right for every chunk
+        // of plain characters, a unit each, as nearly all text is. Counting is quick beside
+        // decoding, so a thread the system holds back keeps the others waiting only briefly,
+        // and the chunk it decodes stays in its cache between the two.
+        if (const CountRun count = threads >= kFewestThreadsToCount ? count_run(path) : nullptr) {
+            std::atomic<std::size_t> first_odd{chunks};
+            const std::vector<std::size_t> counted = place_chunks(
+                chunks, threads, 0, [&](std::size_t k, void*) { return count(b + bounds[k], b + bounds[k + 1]); },
+                [&](std::size_t k, std::size_t start, const void*, std::size_t size) {
+                    // A chunk past one that decodes again decodes again too.
+                    if (k < first_odd.load(std::memory_order_relaxed) &&
+                        !decode_exactly(run, b + bounds[k], b + bounds[k + 1], data + start, data + start + size, t))
+                        lower_to(first_odd, k);
+                });
+            placed = first_odd.load();
+            std::copy(counted.begin(), counted.begin() + std::ptrdiff_t(placed) + 1, starts.begin());
+            if (placed == chunks) {
+                first_outside = chunks;
+                return starts.back();
+            }
+        }
+        // The rest decode into buffers and are copied to their places once their sizes are
+        // known. Where marks outgrow the room, the chunks past it decode again once the
+        // whole size is known.
+        const std::size_t base = starts[placed];
+        const std::vector<std::size_t> rest = place_chunks(
+            chunks - placed, threads, buffer_units * sizeof(char16_t),
+            [&](std::size_t k, void* buffer) { return decode_chunk(placed + k, buffer); },
+            [&](std::size_t, std::size_t start, const void* buffer, std::size_t size) {
+                if (base + start + size <= room)
+                    std::memcpy(data + base + start, buffer, size * sizeof(char16_t));
+            });
+        for (std::size_t k = placed; k <= chunks; ++k)
+            starts[k] = base + rest[k - placed];
+        first_outside = placed;
         while (first_outside < chunks && starts[first_outside + 1] <= room)
             ++first_outside;
         return starts[first_outside];
@@ -100,7 +200,7 @@ std::u16string decode(std::string_view bytes, Path path, Split split)
     // A new string rather than a grown one: the part already decoded is copied on all threads
     // into huge pages, and the room is the size now known, not twice the old one.
     std::u16string whole;
-    const std::size_t total = starts.back(), base = starts[first_outside];
+    const std::size_t total = starts.back(), outside = starts[first_outside];
     whole.resize_and_overwrite(total, [&](char16_t* data, std::size_t) {
         prefer_huge_pages(data, total * sizeof(char16_t));
         run_chunks(0, first_outside, threads, [&](std::size_t k, unsigned) {
@@ -110,7 +210,7 @@ std::u16string decode(std::string_view bytes, Path path, Split split)
             chunks - first_outside, threads, buffer_units * sizeof(char16_t),
             [&](std::size_t k, void* buffer) { return decode_chunk(first_outside + k, buffer); },
             [&](std::size_t, std::size_t start, const void* buffer, std::size_t size) {
-                std::memcpy(data + base + start, buffer, size * sizeof(char16_t));
+                std::memcpy(data + outside + start, buffer, size * sizeof(char16_t));
             });
         return total;
     });

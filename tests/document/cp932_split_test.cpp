@@ -62,6 +62,74 @@ TEST(Cp932Split, DecodesAsOneThreadDoes)
     expect_decodes_alike("", "nothing");
 }
 
+// Random text of plain characters only, a unit each: ASCII, line breaks of every kind, and
+// pairs whose second byte is itself in a lead range, so that runs of lead-range bytes pair
+// up from their start across the 64-byte windows the vector loops read.
+std::string plain_text(std::mt19937& random, std::size_t length)
+{
+    static const char* const pieces[] = {"a",        "\n",       "\r",       "\r\n",    "\xB1",
+                                         "\x82\xA0", "\x88\x9F", "\x81\x81", "\xE0\x9F"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::string bytes;
+    while (bytes.size() < length)
+        bytes += pieces[pick(random)];
+    return bytes;
+}
+
+// Where the processor counts characters fast, a chunk of plain characters decodes straight
+// into a room of exactly its count; where a character takes more units, the chunk is
+// refused, having written nothing past that room (which AddressSanitizer would catch).
+TEST(Cp932Split, CountedChunksDecodeStraightIntoTheirRoom)
+{
+    const Path path = available_paths().back();
+    if (!decode_counted("", path))
+        GTEST_SKIP() << "this processor counts characters with no vector loop";
+    std::mt19937 random(4);
+    for (std::size_t length : {1, 2, 15, 16, 17, 63, 64, 65, 66, 127, 128, 129, 130, 1000}) {
+        for (int round = 0; round < 50; ++round) {
+            const std::string bytes = plain_text(random, length);
+            const auto straight = decode_counted(bytes, path);
+            ASSERT_TRUE(straight && *straight == decode(bytes, Path::portable, Pages::as_written))
+                << "length " << bytes.size() << ", round " << round;
+            for (const char* odd : {"\xFF", "\xED\x40", "\x82"})
+                ASSERT_FALSE(decode_counted(bytes + odd, path)) << "length " << bytes.size() << " and " << odd;
+        }
+    }
+    // Runs of lead-range bytes through whole windows and into the next, from every parity.
+    for (std::size_t before : {0, 1, 2, 3})
+        for (std::size_t run : {63, 64, 65, 127, 128, 129, 200}) {
+            const std::string bytes = std::string(before, 'a') + std::string(run, '\x81') + "\x40";
+            const auto straight = decode_counted(bytes, path);
+            ASSERT_TRUE(straight && *straight == decode(bytes, Path::portable, Pages::as_written))
+                << before << " bytes, then a run of " << run;
+        }
+}
+
+// A chunk with a character of more than one unit can't be decoded straight into its place:
+// it and the chunks after it decode again, from wherever it falls.
+TEST(Cp932Split, DecodesPlainTextWithAFewMarksAsOneThreadDoes)
+{
+    std::mt19937 random(11);
+    const std::string plain = plain_text(random, 4000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plain text", plain},
+        {"a mark first", "\xFF" + plain},
+        {"a mark halfway", plain.substr(0, 2001) + "\x80" + plain.substr(2001)},
+        {"another code halfway", plain.substr(0, 2001) + "\xED\x40" + plain.substr(2001)},
+        {"a lead byte last", plain + "\x82"},
+        {"marks past the room after plain chunks", plain + std::string(3000, '\xFF')},
+    };
+    for (const Case& c : cases)
+        for (unsigned threads : {3u, 8u})
+            ASSERT_TRUE(decode(c.bytes, available_paths().back(), Split{256, threads}) ==
+                        decode(c.bytes, Path::portable, Pages::as_written))
+                << c.what << " on " << threads << " threads";
+}
+
 // Many threads on many small chunks: a chunk is put in its place by whichever thread gets
 // there first, while the thread that decoded it goes on with another.
 TEST(Cp932Split, ManyThreadsPutEveryChunkInItsPlace)
