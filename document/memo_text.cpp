@@ -4,10 +4,12 @@
 #include "codec/round_trip.h"
 #include "codec/saved_size.h"
 #include "codec/utf8.h"
+#include "files/file_writes.h"
 #include "files/text_file.h"
 
 #include <cerrno>
 #include <cstring>
+#include <variant>
 #include <vector>
 
 namespace porlak {
@@ -37,24 +39,34 @@ Result<std::u16string> load_memo_text(const std::filesystem::path& path, FileOri
 Status save_memo_text(const std::filesystem::path& path, const TextSource& text, const FileOrigin* origin,
                       std::uintmax_t capacity)
 {
-    // Encoded and checked from the text's own pieces: a flat copy of the whole text would
-    // cost as much memory as the text itself.
+    // Encoded from the text's own pieces a chunk at a time, as it is checked and again as it
+    // is written: a flat copy of the whole text, or its whole bytes, would cost as much
+    // memory as the text or its file.
     std::vector<std::u16string_view> pieces;
     text.read([&](std::u16string_view piece) { pieces.push_back(piece); });
-    const Result<std::string, cp932::EncodeError> encoded = cp932::encode(pieces);
-    if (!encoded.ok()) {
-        const cp932::EncodeError& error = encoded.failure();
-        return Failure{path, quoted_character(error.character) + " on line " + std::to_string(error.line) +
-                                 " can't be written in Shift-JIS"};
+    const cp932::SavedBytes bytes(pieces);
+    if (const BasicStatus<cp932::SaveRefusal> checked = bytes.check(); !checked.ok()) {
+        if (const auto* error = std::get_if<cp932::EncodeError>(&checked.failure()))
+            return Failure{path, quoted_character(error->character) + " on line " + std::to_string(error->line) +
+                                     " can't be written in Shift-JIS"};
+        // What is written must load again, and load as the text the memo shows.
+        return Failure{path, std::get<cp932::RoundTripError>(checked.failure()).reason};
     }
-    const std::string& bytes = encoded.value();
-    // What is written must load again, and load as the text the memo shows.
     if (bytes.size() > capacity)
         return Failure{path, "at " + std::to_string(bytes.size()) + " bytes the file would be larger than " +
                                  std::to_string(capacity >> 20) + " MiB, the most porlak opens"};
-    if (const BasicStatus<cp932::RoundTripError> loads_back = cp932::check_round_trip(pieces, bytes); !loads_back.ok())
-        return Failure{path, loads_back.failure().reason};
-    return write_file(path, bytes, origin);
+    struct Encoded : ByteSource {
+        const cp932::SavedBytes& bytes;
+        explicit Encoded(const cp932::SavedBytes& saved) : bytes(saved) {}
+        std::uint64_t size() const override { return bytes.size(); }
+        int write(int fd, std::uint64_t from, std::uint64_t to) const override
+        {
+            return bytes.write(from, to, [fd](std::string_view part, std::uint64_t offset) {
+                return write_all(fd, part, off_t(offset));
+            });
+        }
+    };
+    return write_file(path, Encoded(bytes), origin);
 }
 
 Status save_memo_text(const std::filesystem::path& path, std::u16string_view text, const FileOrigin* origin,

@@ -1,11 +1,14 @@
 // The round-trip check that runs before every save, against the encode it follows, on
-// 256 MiB texts: Japanese prose, and ASCII with the odd mark; on all threads and on one.
+// 256 MiB texts: Japanese prose, and ASCII with the odd mark; on all threads and on one;
+// and both as a save runs them, a chunk at a time: checked, then made again for the writes
+// (into nothing here; save_memory_bench times whole saves).
 #include "best_time.h"
 #include "codec/cp932.h"
 #include "codec/cp932_paths.h"
 #include "codec/round_trip.h"
 #include "generated_text.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,6 +31,16 @@ void measure(const char* name, const std::u16string& text)
     const porlak::cp932::Path path = porlak::cp932::available_paths().back();
     double t_encode = best_seconds([&] { sink = sink + porlak::cp932::encode(text).value().size(); });
     double t_check = best_seconds([&] { sink = sink + !porlak::cp932::check_round_trip(text, bytes).ok(); });
+    // Checked, then made again a chunk at a time as a save writes it, here into nothing.
+    double t_save = best_seconds([&] {
+        const porlak::cp932::SavedBytes saved(whole);
+        std::atomic<std::size_t> made{0};
+        const bool ok = saved.check().ok() && saved.write(0, saved.size(), [&](std::string_view part, std::uint64_t) {
+            made += part.size();
+            return 0;
+        }) == 0;
+        sink = sink + ok + made.load();
+    });
     double t_decode = best_seconds([&] { sink = sink + porlak::cp932::decode(bytes).size(); });
     double t_encode_one = best_seconds([&] { sink = sink + porlak::cp932::encode(text, path).value().size(); });
     double t_check_one =
@@ -39,6 +52,9 @@ void measure(const char* name, const std::u16string& text)
     std::printf("  %-28s %7.3f s  %6.0f MiB/s\n", "decode (for reference)", t_decode, mib / t_decode);
     std::printf("  %-28s %7.3f s  %6.0f MiB/s  %.2fx the encode; a save costs %.2fx the encode alone\n",
                 "round-trip check", t_check, mib / t_check, t_check / t_encode, (t_encode + t_check) / t_encode);
+    std::printf("  %-28s %7.3f s  %6.0f MiB/s  %.2fx the encode and the check apart (the making runs on fewer "
+                "threads, beside the writes)\n",
+                "checked, then made again", t_save, mib / t_save, t_save / (t_encode + t_check));
     std::printf("  %-28s %7.3f s  %6.0f MiB/s\n", "encode, one thread", t_encode_one, mib / t_encode_one);
     std::printf("  %-28s %7.3f s  %6.0f MiB/s  encode and check %.2fx faster on %u threads\n",
                 "round-trip check, one thread", t_check_one, mib / t_check_one,

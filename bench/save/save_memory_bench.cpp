@@ -2,9 +2,12 @@
 // text itself counted: from a flat copy of the whole text, as the window saved before, and
 // from the text's pieces as the memo holds them. Each save runs in a process of its own,
 // which holds the text in pieces of 32 Ki units, as the memo's tree does.
-// build/bench/save/save_memory_bench [MiB ...] [--folder=F]; 256 MiB by default.
+// build/bench/save/save_memory_bench [MiB ...] [--folder=F] [--pieces-only]; 256 MiB by
+// default. The flat copy holds five bytes per byte at its peak: --pieces-only leaves it out
+// of runs too big for that.
 #include "generated_text.h"
 #include "memo_text.h"
+#include "pieces_text.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,25 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kPiece = std::size_t(1) << 15;
 
-class Pieces : public porlak::TextSource {
-public:
-    explicit Pieces(std::vector<std::u16string> pieces) : pieces_(std::move(pieces)) {}
-    std::size_t size() const override
-    {
-        std::size_t size = 0;
-        for (const std::u16string& piece : pieces_)
-            size += piece.size();
-        return size;
-    }
-    void read(const std::function<void(std::u16string_view)>& piece) const override
-    {
-        for (const std::u16string& each : pieces_)
-            piece(each);
-    }
-
-private:
-    std::vector<std::u16string> pieces_;
-};
+using Pieces = porlak::testing::PiecesText;
 
 // A field of /proc/self/status, in bytes.
 std::size_t status_bytes(const char* field)
@@ -92,10 +77,12 @@ void measure(std::span<const std::u16string> words, std::size_t units, Way way, 
             std::_Exit(1);
         }
         const double written = double(fs::file_size(file));
-        std::printf("  %-22s %7.0f MiB written  peak %5.2f bytes per byte (text held %4.2f)  %6.2f s\n",
+        // What the save holds besides the text: its bytes, or no more than a part of them.
+        const double besides = double(status_bytes("VmHWM:")) - double(before);
+        std::printf("  %-22s %7.0f MiB written  peak %5.2f bytes per byte (text held %4.2f, %6.1f MiB more)  %6.2f s\n",
                     way == Way::flattened ? "flattened, then saved" : "saved from the pieces",
                     written / double(1 << 20), double(status_bytes("VmHWM:")) / written, double(before) / written,
-                    seconds);
+                    besides / double(1 << 20), seconds);
         std::fflush(stdout);
         std::_Exit(0);
     }
@@ -112,10 +99,13 @@ int main(int argc, char** argv)
 {
     fs::path folder = fs::temp_directory_path();
     std::vector<std::size_t> sizes;
+    std::vector<Way> ways{Way::flattened, Way::from_pieces};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.starts_with("--folder="))
             folder = arg.substr(9);
+        else if (arg == "--pieces-only")
+            ways = {Way::from_pieces};
         else
             sizes.push_back(std::stoull(arg));
     }
@@ -135,10 +125,10 @@ int main(int argc, char** argv)
         const std::size_t bytes = mib << 20;
         // ASCII lines write a byte a unit (and two for each break); Japanese about 1.9.
         std::printf("ASCII text, about %zu MiB written:\n", mib);
-        for (Way way : {Way::flattened, Way::from_pieces})
+        for (Way way : ways)
             measure(ascii, bytes - bytes / 24, way, file);
         std::printf("Japanese text, about %zu MiB written:\n", mib);
-        for (Way way : {Way::flattened, Way::from_pieces})
+        for (Way way : ways)
             measure(japanese, bytes / 2 - bytes / 40, way, file);
     }
     return 0;

@@ -1,9 +1,11 @@
 // Encoding a text held in pieces, on many threads: the text is cut before units that start
 // a character, each chunk is encoded on its own, and where a piece ends inside a character
 // its units are joined in a small seam first.
+#include "codec/cp932_chunk_encode.h"
 #include "codec/cp932_paths.h"
 #include "codec/cp932_piece_cuts.h"
 #include "codec/cp932_steps.h"
+#include "codec/encoded_size.h"
 #include "codec/piece_text.h"
 
 #include <algorithm>
@@ -19,11 +21,6 @@ namespace {
 // four: no character of the codec's is longer than three units (a mark or a character with
 // its selector), and the unit after one always starts a chunk unless it is an error.
 constexpr std::size_t kLongestSeam = 8;
-
-struct ChunkEncoding {
-    char* end;
-    std::optional<std::size_t> error;  // the place of the first unit that has no code
-};
 
 // Encodes [begin, end) of the text, both places where it can be cut, into out, two bytes a
 // unit at most.
@@ -131,6 +128,22 @@ Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pie
         if (error)
             return unencodable(text, *error);
     return out;
+}
+
+ChunkEncoding encode_into(const PieceText& text, std::size_t begin, std::size_t end, char* out, Path path)
+{
+    return encode_chunk(runs_of(path).encode, text, begin, end, out);
+}
+
+std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end)
+{
+    std::size_t size = 0;
+    char16_t before = 0;
+    text.read(begin, end, [&](std::u16string_view part, std::size_t) {
+        size += encoded_size(part, before);
+        before = part.back();
+    });
+    return size;
 }
 
 }  // namespace porlak::cp932

@@ -2,6 +2,7 @@
 
 #include "codec/cp932.h"
 #include "codec/cp932_bytes.h"
+#include "codec/cp932_chunk_encode.h"
 #include "codec/cp932_paths.h"
 #include "codec/cp932_piece_cuts.h"
 #include "codec/cp932_steps.h"
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,7 +25,7 @@ namespace porlak::cp932 {
 namespace {
 
 // Bytes decoded in one go: little memory for each thread whatever the text's size.
-constexpr std::size_t kBlock = std::size_t(1) << 16;
+constexpr std::size_t kBlock = std::size_t(1) << 14;
 
 // Each character that encodes to a code whose own character is another one, with the
 // character it loads as, by character. Taken from the codec itself so that the list
@@ -260,16 +263,60 @@ bool check_cuts_before(char16_t before, char16_t u)
     return cuts_before(before, u) && code != kNoCode && !is_lead_byte(last) && last != '\r';
 }
 
-// The exact size encode writes for [begin, end) of a text it could write.
-std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end)
+// Where the check cuts the text, and where each chunk's bytes start as encode writes them
+// (the last start is the whole size): counted from the text alone, so that each chunk's
+// bytes can be made, checked and written on their own.
+struct Chunks {
+    std::vector<std::size_t> bounds;
+    std::vector<std::size_t> starts;
+};
+
+Chunks chunks_of(const PieceText& text, Split split)
 {
-    std::size_t size = 0;
-    char16_t before = 0;
-    text.read(begin, end, [&](std::u16string_view part, std::size_t) {
-        size += cp932::encoded_size(part, before);
-        before = part.back();
+    Chunks chunks;
+    chunks.bounds = piece_cuts(text, split.threads < 2 ? text.size() + 1 : std::max<std::size_t>(split.chunk, 1),
+                               check_cuts_before);
+    const std::size_t count = chunks.bounds.size() - 1;
+    chunks.starts.assign(count + 1, 0);
+    run_chunks(0, count, std::max(1u, split.threads), [&](std::size_t k, unsigned) {
+        chunks.starts[k + 1] = encoded_size(text, chunks.bounds[k], chunks.bounds[k + 1]);
     });
-    return size;
+    for (std::size_t k = 0; k < count; ++k)
+        chunks.starts[k + 1] += chunks.starts[k];
+    return chunks;
+}
+
+// Checks each chunk alone against its bytes. From the first that differs the check runs on
+// to the end as one, so that what it finds is what a check of the whole would.
+BasicStatus<RoundTripError> check_chunks(const PieceText& text, const Chunks& chunks, std::string_view bytes,
+                                         unsigned threads)
+{
+    const std::vector<std::size_t>& bounds = chunks.bounds;
+    const std::size_t count = bounds.size() - 1;
+    // Bytes that are not what encode wrote start elsewhere; there the check finds the difference.
+    std::vector<std::size_t> starts(count + 1);
+    for (std::size_t k = 0; k < count; ++k)
+        starts[k] = std::min(bytes.size(), chunks.starts[k]);
+    starts.back() = bytes.size();
+    std::vector<char> differs(count);
+    std::atomic<std::size_t> first_differing{count};
+    run_chunks(0, count, threads, [&](std::size_t k, unsigned) {
+        if (k > first_differing.load(std::memory_order_relaxed))
+            return;  // past a chunk that differs nothing counts
+        if (first_difference(text, bounds[k], bounds[k + 1], bytes, starts[k], starts[k + 1])) {
+            differs[k] = true;
+            std::size_t before = first_differing.load(std::memory_order_relaxed);
+            while (k < before && !first_differing.compare_exchange_weak(before, k, std::memory_order_relaxed)) {}
+        }
+    });
+    const auto first = std::size_t(std::find(differs.begin(), differs.end(), true) - differs.begin());
+    if (first == count)
+        return {};
+    const std::optional<std::size_t> difference =
+        first_difference(text, bounds[first], text.size(), bytes, starts[first], bytes.size());
+    if (!difference)
+        return {};
+    return Diagnosis(text).at(*difference);
 }
 
 }  // namespace
@@ -288,38 +335,129 @@ BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view
                                              Split split)
 {
     const PieceText text(pieces);
-    const std::vector<std::size_t> bounds = piece_cuts(
-        text, split.threads < 2 ? text.size() + 1 : std::max<std::size_t>(split.chunk, 1), check_cuts_before);
-    const std::size_t chunks = bounds.size() - 1;
-    // Where each chunk's bytes start, from the sizes of those before it; then each chunk is
-    // checked alone. From the first that differs the check runs on to the end as one, so
-    // that what it finds is what a check of the whole would.
-    const unsigned threads = std::max(1u, split.threads);
-    std::vector<std::size_t> starts(chunks + 1, 0);
-    run_chunks(0, chunks, threads,
-               [&](std::size_t k, unsigned) { starts[k + 1] = encoded_size(text, bounds[k], bounds[k + 1]); });
-    for (std::size_t k = 0; k < chunks; ++k)
-        starts[k + 1] = std::min(bytes.size(), starts[k] + starts[k + 1]);
-    starts.back() = bytes.size();
-    std::vector<char> differs(chunks);
-    std::atomic<std::size_t> first_differing{chunks};
-    run_chunks(0, chunks, threads, [&](std::size_t k, unsigned) {
-        if (k > first_differing.load(std::memory_order_relaxed))
-            return;  // past a chunk that differs nothing counts
-        if (first_difference(text, bounds[k], bounds[k + 1], bytes, starts[k], starts[k + 1])) {
-            differs[k] = true;
-            std::size_t before = first_differing.load(std::memory_order_relaxed);
-            while (k < before && !first_differing.compare_exchange_weak(before, k, std::memory_order_relaxed)) {}
+    return check_chunks(text, chunks_of(text, split), bytes, std::max(1u, split.threads));
+}
+
+// Chunks written at once: a write of each alone would cost the kernel more than encoding it.
+constexpr std::size_t kWrittenChunks = 8;
+
+// Threads that make the bytes as they are written: the writes into the file run one at a time
+// (the kernel locks the file for each), and this many encode faster than one thread writes,
+// even text full of marks.
+constexpr unsigned kWriters = 6;
+
+struct SavedBytes::State {
+    std::span<const std::u16string_view> pieces;
+    Split split;
+    PieceText text{pieces};
+    Chunks chunks = chunks_of(text, split);
+    unsigned threads = std::max(1u, split.threads);
+    Path path = fastest_path();
+
+    // Runs job(k, end, bytes of chunks [k, end)) for the chunks [first, last), `group` of them
+    // at a time encoded into a buffer of its thread's, on up to `most` threads; once a job
+    // returns false the groups not yet begun are left out.
+    template <typename Job>
+    void each_encoded(std::size_t first, std::size_t last, std::size_t group, unsigned most, Job&& job) const
+    {
+        const std::vector<std::size_t>& bounds = chunks.bounds;
+        const std::size_t groups = (last - first + group - 1) / group;
+        std::size_t longest = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t k = first + g * group;
+            longest = std::max(longest, bounds[std::min(last, k + group)] - bounds[k]);
         }
-    });
-    const auto first = std::size_t(std::find(differs.begin(), differs.end(), true) - differs.begin());
-    if (first == chunks)
+        const unsigned workers =
+            unsigned(std::min<std::size_t>(std::min(most, threads), std::max<std::size_t>(groups, 1)));
+        std::vector<std::unique_ptr<char[]>> buffers;
+        for (unsigned w = 0; w < workers; ++w)
+            buffers.push_back(std::make_unique_for_overwrite<char[]>(2 * longest + kStoredPast));
+        std::atomic<bool> stopped{false};
+        run_chunks(0, groups, workers, [&](std::size_t g, unsigned worker) {
+            if (stopped.load(std::memory_order_relaxed))
+                return;
+            const std::size_t begin = first + g * group, end = std::min(last, begin + group);
+            char* const buffer = buffers[worker].get();
+            char* o = buffer;
+            bool whole = true;
+            for (std::size_t k = begin; k < end && whole; ++k) {
+                const ChunkEncoding encoded = encode_into(text, bounds[k], bounds[k + 1], o, path);
+                // A chunk that fails, or whose size is not the one counted, is no chunk of the bytes.
+                whole = !encoded.error && std::size_t(encoded.end - o) == chunks.starts[k + 1] - chunks.starts[k];
+                o = encoded.end;
+            }
+            const std::string_view bytes(buffer, std::size_t(o - buffer));
+            if (!job(begin, end, whole ? std::optional(bytes) : std::nullopt))
+                stopped.store(true, std::memory_order_relaxed);
+        });
+    }
+};
+
+SavedBytes::SavedBytes(std::span<const std::u16string_view> pieces) : SavedBytes(pieces, machine_split(kEncodeChunk)) {}
+
+SavedBytes::SavedBytes(std::span<const std::u16string_view> pieces, Split split)
+    : state_(new State{pieces, split})
+{
+}
+
+SavedBytes::~SavedBytes() = default;
+
+std::uint64_t SavedBytes::size() const
+{
+    return state_->chunks.starts.back();
+}
+
+BasicStatus<SaveRefusal> SavedBytes::check() const
+{
+    const PieceText& text = state_->text;
+    const Chunks& chunks = state_->chunks;
+    std::atomic<bool> refused{false};
+    state_->each_encoded(0, chunks.bounds.size() - 1, 1, state_->threads,
+                         [&](std::size_t k, std::size_t end, std::optional<std::string_view> bytes) {
+                             if (!bytes ||
+                                 first_difference(text, chunks.bounds[k], chunks.bounds[end], *bytes, 0, bytes->size()))
+                                 refused.store(true, std::memory_order_relaxed);
+                             return !refused.load(std::memory_order_relaxed);
+                         });
+    if (!refused.load())
         return {};
-    const std::optional<std::size_t> difference =
-        first_difference(text, bounds[first], text.size(), bytes, starts[first], bytes.size());
-    if (!difference)
-        return {};
-    return Diagnosis(text).at(*difference);
+    // Found again on the whole bytes, so that what it tells is what a check of the whole finds.
+    const Result<std::string, EncodeError> whole = encode(state_->pieces, state_->path, state_->split);
+    if (!whole.ok())
+        return SaveRefusal(whole.failure());
+    if (BasicStatus<RoundTripError> loads_back = check_chunks(text, chunks, whole.value(), state_->threads);
+        !loads_back.ok())
+        return SaveRefusal(loads_back.failure());
+    return {};
+}
+
+int SavedBytes::write(std::uint64_t from, std::uint64_t to,
+                      const std::function<int(std::string_view part, std::uint64_t offset)>& put) const
+{
+    const std::vector<std::size_t>& starts = state_->chunks.starts;
+    to = std::min<std::uint64_t>(to, starts.back());
+    if (from >= to)
+        return 0;
+    // The chunks whose bytes [from, to) falls in.
+    const auto first = std::size_t(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+    const auto last = std::size_t(std::lower_bound(starts.begin(), starts.end(), to) - starts.begin());
+    std::atomic<int> failed{0};
+    state_->each_encoded(
+        first, last, kWrittenChunks, kWriters,
+        [&](std::size_t k, std::size_t end_k, std::optional<std::string_view> bytes) {
+            int error = EIO;  // a chunk that the check passed can't fail, but were it to, nothing wrong is written
+            if (bytes) {
+                const std::uint64_t begin = std::max<std::uint64_t>(from, starts[k]);
+                const std::uint64_t end = std::min<std::uint64_t>(to, starts[end_k]);
+                error = put(bytes->substr(begin - starts[k], end - begin), begin);
+            }
+            if (error == 0)
+                return true;
+            int none = 0;
+            failed.compare_exchange_strong(none, error);
+            return false;
+        });
+    return failed.load();
 }
 
 }  // namespace porlak::cp932

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "codec/chunk_threads.h"
+#include "codec/cp932.h"
 #include "failure.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // Whether bytes written for a text load back as that text.
 //
@@ -33,4 +39,36 @@ BasicStatus<RoundTripError> check_round_trip(std::u16string_view text, std::stri
 // are what encode(pieces) wrote.
 BasicStatus<RoundTripError> check_round_trip(std::span<const std::u16string_view> pieces, std::string_view bytes);
 
+// Why a text can't be saved: a character that has no code, or bytes that would not load
+// back as the text.
+using SaveRefusal = std::variant<EncodeError, RoundTripError>;
+
+// What a save writes for a text held in pieces, made a chunk at a time, so that a big text's
+// bytes are never all held at once: each chunk's size is counted first, then every chunk is
+// encoded and checked, and then encoded again as it is written, each into a small buffer of
+// its thread's. The pieces must outlive it.
+class SavedBytes {
+public:
+    explicit SavedBytes(std::span<const std::u16string_view> pieces);
+    // Cut into chunks of about split.chunk units, on split.threads threads.
+    SavedBytes(std::span<const std::u16string_view> pieces, Split split);
+    ~SavedBytes();
+    SavedBytes(const SavedBytes&) = delete;
+    SavedBytes& operator=(const SavedBytes&) = delete;
+
+    // The size of the bytes, for a text that can be written.
+    std::uint64_t size() const;
+    // ok() when encode(pieces) gives bytes and check_round_trip passes on them, else what
+    // the first of the two finds.
+    BasicStatus<SaveRefusal> check() const;
+    // Bytes [from, to) of a text that passed the check, a chunk's part of them at a time, each
+    // handed to put(part, offset of its first byte) on one of many threads. Returns the first
+    // error that put returns, 0 when none; after one, the chunks not yet begun are left out.
+    int write(std::uint64_t from, std::uint64_t to,
+              const std::function<int(std::string_view part, std::uint64_t offset)>& put) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 }  // namespace porlak::cp932

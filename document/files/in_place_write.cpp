@@ -44,7 +44,7 @@ void put_back_after_restoring(const FilePrivileges& privileges, int fd)
 
 }  // namespace
 
-Status write_in_place(const fs::path& path, const FilePlace& place, int fd, std::string_view bytes)
+Status write_in_place(const fs::path& path, const FilePlace& place, int fd, const ByteSource& bytes)
 {
     const off_t new_size = off_t(bytes.size());
     struct rlimit limit;
@@ -83,7 +83,7 @@ Status write_in_place(const fs::path& path, const FilePlace& place, int fd, std:
     // The part beyond the old end first: a full disk or a quota then stops the save
     // before an old byte has changed.
     if (new_size > old_size) {
-        if (int error = write_all(fd, bytes.substr(std::size_t(old_size)), old_size)) {
+        if (int error = bytes.write(fd, std::uint64_t(old_size), std::uint64_t(new_size))) {
             if (::ftruncate(fd, old_size) != 0 || ::fsync(fd) != 0)
                 return kept_in_backup(path, error, backup);
             put_back_after_restoring(privileges, fd);
@@ -91,7 +91,7 @@ Status write_in_place(const fs::path& path, const FilePlace& place, int fd, std:
             return system_failure(path, error);
         }
     }
-    int error = write_all(fd, bytes.substr(0, std::size_t(std::min(old_size, new_size))), 0);
+    int error = bytes.write(fd, 0, std::uint64_t(std::min(old_size, new_size)));
     if (!error && ::ftruncate(fd, new_size) != 0)
         error = errno;
     if (!error)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "failure.h"
+#include "files/byte_source.h"
 #include "files/file_place.h"
 
 #include <filesystem>
-#include <string_view>
 
 namespace porlak {
 
@@ -18,6 +18,6 @@ namespace porlak {
 // seconds fails before anything is written. The set-user-ID and set-group-ID bits and
 // file capabilities that writing clears are put back, and a save that could not put
 // them back is refused before anything is written.
-Status write_in_place(const std::filesystem::path& path, const FilePlace& place, int fd, std::string_view bytes);
+Status write_in_place(const std::filesystem::path& path, const FilePlace& place, int fd, const ByteSource& bytes);
 
 }  // namespace porlak

@@ -37,7 +37,7 @@ Failure not_regular(const fs::path& path, const struct stat& st)
 // one the text came from, the drive that held the file is gone and the folder is the
 // empty one it was mounted on: a file made there would hide under the drive when it
 // comes back.
-Status write_new_file(const fs::path& path, const FilePlace& place, std::string_view bytes, const FileOrigin* origin)
+Status write_new_file(const fs::path& path, const FilePlace& place, const ByteSource& bytes, const FileOrigin* origin)
 {
     const int folder = place.folder_fd.get();
     if (origin) {
@@ -52,7 +52,7 @@ Status write_new_file(const fs::path& path, const FilePlace& place, std::string_
         ::openat(folder, place.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fd.valid())
         return system_failure(path, errno);
-    int error = write_all(fd.get(), bytes, 0);
+    int error = bytes.write(fd.get(), 0, bytes.size());
     if (!error && ::fsync(fd.get()) != 0)
         error = errno;
     if (!error)
@@ -75,7 +75,7 @@ enum class Outcome { written, use_in_place };
 // attribute that can't be set), or the rename is refused as busy (a file mounted over
 // the name).
 Result<Outcome> write_by_rename(const fs::path& path, const FilePlace& place, int old_fd, const struct stat& st,
-                                std::string_view bytes)
+                                const ByteSource& bytes)
 {
     TemporaryFile temporary;
     if (int error = temporary.create(place.folder_fd.get())) {
@@ -86,7 +86,7 @@ Result<Outcome> write_by_rename(const fs::path& path, const FilePlace& place, in
     const int fd = temporary.fd();
     if (copy_inode_flags(old_fd, fd) != 0)
         return Outcome::use_in_place;
-    if (int error = write_all(fd, bytes, 0))
+    if (int error = bytes.write(fd, 0, bytes.size()))
         return system_failure(path, error);
     if (copy_attributes(old_fd, st, fd) != 0)
         return Outcome::use_in_place;
@@ -199,7 +199,7 @@ Result<std::string> read_file(const fs::path& path, std::uintmax_t capacity, Fil
     return bytes;
 }
 
-Status write_file(const fs::path& path, std::string_view bytes, const FileOrigin* origin)
+Status write_file(const fs::path& path, const ByteSource& bytes, const FileOrigin* origin)
 {
     if (path.empty())
         return Failure{path, "No file to save to"};
@@ -244,6 +244,16 @@ Status write_file(const fs::path& path, std::string_view bytes, const FileOrigin
             return {};
     }
     return write_in_place(path, place, fd.get(), bytes);
+}
+
+Status write_file(const fs::path& path, std::string_view bytes, const FileOrigin* origin)
+{
+    return write_file(path, HeldBytes(bytes), origin);
+}
+
+int HeldBytes::write(int fd, std::uint64_t from, std::uint64_t to) const
+{
+    return write_all(fd, bytes_.substr(std::size_t(from), std::size_t(to - from)), off_t(from));
 }
 
 }  // namespace porlak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "failure.h"
+#include "files/byte_source.h"
 #include "files/file_origin.h"
 
 #include <cstdint>
@@ -31,5 +32,7 @@ Result<std::string> read_file(const std::filesystem::path& path, std::uintmax_t 
 // on another file system than origin's, when given: the drive it was read from is gone.
 // No temporary file is left after a failure.
 Status write_file(const std::filesystem::path& path, std::string_view bytes, const FileOrigin* origin = nullptr);
+// The same for bytes made as they are written.
+Status write_file(const std::filesystem::path& path, const ByteSource& bytes, const FileOrigin* origin = nullptr);
 
 }  // namespace porlak

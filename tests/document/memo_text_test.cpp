@@ -1,6 +1,9 @@
 #include "memo_text.h"
 
+#include "codec/cp932.h"
+#include "cp932_samples.h"
 #include "failure_reason.h"
+#include "pieces_text.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace porlak {
 namespace {
@@ -140,6 +146,46 @@ TEST(MemoText, FileWhoseLineBreaksGrowPastTheCapacityDoesNotLoad)
                                                                       " bytes, more than the 1 MiB porlak opens")
                 << c.name;
     }
+}
+
+using Pieces = porlak::testing::PiecesText;
+
+// A big text is encoded a chunk at a time as it is checked and again as it is written, on
+// many threads. By each way a save writes (a new file, a file replaced, a file with a second
+// name written in place over fewer or more old bytes) the file holds what encode writes for
+// the whole text; a text that would not load back, even in its last chunk, fails before a
+// byte of the file changes.
+TEST(MemoText, BigTextIsWrittenAChunkAtATimeByEachWayOfSaving)
+{
+    TempFolder folder;
+    std::u16string text;
+    for (std::size_t n = 0; text.size() < (std::size_t(3) << 18); ++n)
+        text += u"\u543E\u8F29\u306F\u732B ascii " + cp932::samples::mark(0x80) + u"\u2252\U000E01EF\uFF71\r\n" +
+                std::u16string(n % 97, u'x') + u"\n";
+    const std::string expected = cp932::encode(text).value();
+    const Pieces pieces(text, 1000 + 7);
+    const std::string shorter = "old", longer = std::string(expected.size() + 5000, 'z');
+    write_bytes(folder / "replaced.txt", "old");
+    ASSERT_EQ(testing::reason(save_memo_text(folder / "new.txt", pieces)), "");
+    EXPECT_TRUE(read_bytes(folder / "new.txt") == expected);
+    ASSERT_EQ(testing::reason(save_memo_text(folder / "replaced.txt", pieces)), "");
+    EXPECT_TRUE(read_bytes(folder / "replaced.txt") == expected);
+    for (const std::string& old : {shorter, longer}) {
+        write_bytes(folder / "linked.txt", old);
+        std::filesystem::remove(folder / "second name.txt");
+        std::filesystem::create_hard_link(folder / "linked.txt", folder / "second name.txt");
+        ASSERT_EQ(testing::reason(save_memo_text(folder / "linked.txt", pieces)), "") << old.size();
+        EXPECT_TRUE(read_bytes(folder / "second name.txt") == expected) << old.size();
+    }
+
+    const Pieces refused(text + cp932::samples::mark(0x82) + u"O", 1000 + 7);
+    for (const char* name : {"replaced.txt", "linked.txt"}) {
+        EXPECT_EQ(testing::reason(save_memo_text(folder / name, refused)).find("the invalid byte 0x82 on line "), 0u)
+            << name;
+        EXPECT_TRUE(read_bytes(folder / name) == expected) << name;
+    }
+    EXPECT_NE(testing::reason(save_memo_text(folder / "not made.txt", refused)), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "not made.txt"));
 }
 
 TEST(MemoText, EmptyPathIsNoFileToSaveTo)

@@ -2,13 +2,20 @@
 
 #include "as_loaded.h"
 #include "codec/cp932.h"
+#include "codec/cp932_paths.h"
 #include "codec/utf16.h"
 #include "cp932_samples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace porlak::cp932 {
 namespace {
@@ -167,6 +174,141 @@ TEST(RoundTrip, LongTextsAreCheckedAcrossBlocks)
     auto checked = check_round_trip(late, encoded(late));
     ASSERT_FALSE(checked.ok());
     EXPECT_EQ(checked.failure().reason.find("U+FFFD U+FE0D on line "), 0u) << checked.failure().reason;
+}
+
+std::string described(const Result<std::string, SaveRefusal>& result)
+{
+    if (result.ok())
+        return "bytes " + result.value();
+    if (const auto* error = std::get_if<EncodeError>(&result.failure()))
+        return "no code for U+" + std::to_string(unsigned(error->character)) + " on line " +
+               std::to_string(error->line);
+    return "refused: " + std::get<RoundTripError>(result.failure()).reason;
+}
+
+// What one thread gives for the whole text: encode, then the check.
+std::string encoded_then_checked(std::u16string_view text)
+{
+    const auto bytes = encode(text, Path::portable);
+    if (!bytes.ok())
+        return described(SaveRefusal(bytes.failure()));
+    const std::u16string_view whole[] = {text};
+    const auto checked = check_round_trip(whole, bytes.value(), Split{std::size_t(1) << 40, 1});
+    if (!checked.ok())
+        return described(SaveRefusal(checked.failure()));
+    return "bytes " + bytes.value();
+}
+
+// What a save of the pieces writes, or why it refuses them.
+std::string saved(std::span<const std::u16string_view> pieces, Split split)
+{
+    const SavedBytes bytes(pieces, split);
+    if (const BasicStatus<SaveRefusal> checked = bytes.check(); !checked.ok())
+        return described(Result<std::string, SaveRefusal>(checked.failure()));
+    std::string out(bytes.size(), '\0');
+    std::mutex lock;
+    const int error = bytes.write(0, bytes.size(), [&](std::string_view part, std::uint64_t offset) {
+        std::lock_guard hold(lock);
+        out.replace(offset, part.size(), part);
+        return 0;
+    });
+    return error ? "error " + std::to_string(error) : "bytes " + out;
+}
+
+// A save encodes and checks each chunk on its own, from the sizes it counts, and encodes it
+// again as it writes it. Long random texts in random pieces, in chunks of many sizes on many
+// threads: the bytes, the first character without a code and the first place that would not
+// load back are all what one thread finds in the whole text.
+TEST(RoundTrip, SavedAChunkAtATimeAsOneThreadEncodesAndChecks)
+{
+    const std::u16string tokens[] = {
+        // clang-format off
+        u"text ", u"\n", u"\r\n", u"漢字", u"ｱ", u"\u301C", u"\u00A5", u"\r", mark(0x80), mark(0xFF),
+        mark(0x85) + mark(0x85), u"\u2252" + selector_text(kDuplicateSelectors[0]),
+        u"\uFFE2" + selector_text(kDuplicateSelectors[1]), u"a",
+        // would not load back, or has no code
+        mark(0x82) + u"O", u"\uFFFD\uFE00", u"\U0001F600", std::u16string(1, char16_t(0xD800)), u"\uFE0F",
+        // clang-format on
+    };
+    std::mt19937 random(1225);
+    std::uniform_int_distribution<std::size_t> common(0, 13), any(0, std::size(tokens) - 1), length(1000, 6000),
+        cuts(0, 12);
+    std::vector<std::string> outcomes;
+    for (int round = 0; round < 60; ++round) {
+        std::u16string text;
+        // Mostly what can be written; else one token that can't, anywhere.
+        const std::size_t tokens_in_text = length(random);
+        const std::size_t bad_at =
+            round % 3 == 0 ? tokens_in_text : std::uniform_int_distribution<std::size_t>(0, tokens_in_text)(random);
+        for (std::size_t n = 0; n < tokens_in_text; ++n)
+            text += tokens[n == bad_at ? any(random) : common(random)];
+        std::vector<std::size_t> places;
+        for (std::size_t n = cuts(random); n > 0; --n)
+            places.push_back(std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+        std::sort(places.begin(), places.end());
+        std::vector<std::u16string_view> pieces;
+        std::size_t from = 0;
+        for (std::size_t place : places) {
+            pieces.push_back(std::u16string_view(text).substr(from, place - from));
+            from = place;
+        }
+        pieces.push_back(std::u16string_view(text).substr(from));
+
+        const std::string reference = encoded_then_checked(text);
+        outcomes.push_back(reference.substr(0, 5));
+        for (std::size_t chunk : {130, 700, 4000})
+            for (unsigned threads : {2u, 16u})
+                ASSERT_EQ(saved(pieces, Split{chunk, threads}), reference)
+                    << "round " << round << ", chunks of " << chunk << " on " << threads << " threads";
+    }
+    // All three outcomes come up.
+    for (const char* outcome : {"bytes", "no co", "refus"})
+        EXPECT_NE(std::find(outcomes.begin(), outcomes.end(), outcome), outcomes.end()) << outcome;
+}
+
+// A save's bytes made a chunk at a time: any range of them comes out as encode writes it, in
+// parts that each land at their own offset, and the first error of the one who writes them
+// stops the rest.
+TEST(RoundTrip, SavedBytesComeOutAChunkAtATimeInAnyRange)
+{
+    std::u16string text;
+    for (std::size_t n = 0; text.size() < 50'000; ++n)
+        text += u"\u3042 line " + mark(0x80) + u"\r\n" + std::u16string(n % 13, u'x') + u"\n";
+    const std::string expected = encode(text, Path::portable).value();
+    const std::u16string_view whole[] = {text};
+    const SavedBytes saved(whole, Split{300, 8});
+    ASSERT_EQ(saved.size(), expected.size());
+    ASSERT_TRUE(saved.check().ok());
+    std::mt19937 random(12);
+    for (int round = 0; round < 50; ++round) {
+        std::uint64_t from = std::uniform_int_distribution<std::uint64_t>(0, expected.size())(random);
+        std::uint64_t to = std::uniform_int_distribution<std::uint64_t>(0, expected.size())(random);
+        if (round == 0)
+            std::tie(from, to) = std::pair<std::uint64_t, std::uint64_t>(0, expected.size());
+        if (from > to)
+            std::swap(from, to);
+        std::string out(expected.size(), '\0');
+        std::mutex lock;
+        std::uint64_t written = 0;
+        ASSERT_EQ(saved.write(from, to,
+                              [&](std::string_view part, std::uint64_t offset) {
+                                  std::lock_guard hold(lock);
+                                  out.replace(offset, part.size(), part);
+                                  written += part.size();
+                                  return 0;
+                              }),
+                  0);
+        ASSERT_EQ(written, to - from) << round;
+        ASSERT_TRUE(out.substr(from, to - from) == expected.substr(from, to - from)) << round;
+    }
+    std::atomic<int> calls{0};
+    EXPECT_EQ(saved.write(0, expected.size(),
+                          [&](std::string_view, std::uint64_t offset) {
+                              ++calls;
+                              return offset > expected.size() / 2 ? ENOSPC : 0;
+                          }),
+              ENOSPC);
+    EXPECT_LT(calls.load(), int(expected.size() / 300));
 }
 
 }  // namespace
