@@ -66,12 +66,15 @@ place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
     // Each thread converts into two buffers of its own, in turn, and copies a chunk to its
     // place itself once the chunk has its start: the copies run on all threads at once, and a
     // thread waits only when both of its buffers still hold chunks without a start.
-    // Allocated here, where running out of memory throws to the caller.
-    std::vector<std::unique_ptr<char[]>> all_buffers;
-    for (unsigned worker = 0; worker < std::min<std::size_t>(threads, count); ++worker)
-        all_buffers.push_back(std::make_unique_for_overwrite<char[]>(2 * buffer_bytes));
+    // Allocated here, where running out of memory throws to the caller, in one block on huge
+    // pages: a buffer of its own for each would be mapped afresh on every call (it is above
+    // malloc's threshold for that) and faulted in a small page at a time, every thread at once.
+    const std::size_t workers = std::min<std::size_t>(threads, count);
+    const std::size_t per_worker = (2 * buffer_bytes + 63) & ~std::size_t(63);
+    const auto all_buffers = std::make_unique_for_overwrite<char[]>(workers * per_worker);
+    prefer_huge_pages(all_buffers.get(), workers * per_worker);
     auto work = [&](unsigned worker) {
-        char* const buffers = all_buffers[worker].get();
+        char* const buffers = all_buffers.get() + worker * per_worker;
         std::size_t held[2] = {kUnknown, kUnknown};  // the chunk in each buffer, not yet put
         auto put_held = [&](int b, bool wait) {
             const std::size_t k = held[b];

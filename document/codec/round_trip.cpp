@@ -395,10 +395,7 @@ struct SavedBytes::State {
 
 SavedBytes::SavedBytes(std::span<const std::u16string_view> pieces) : SavedBytes(pieces, machine_split(kEncodeChunk)) {}
 
-SavedBytes::SavedBytes(std::span<const std::u16string_view> pieces, Split split)
-    : state_(new State{pieces, split})
-{
-}
+SavedBytes::SavedBytes(std::span<const std::u16string_view> pieces, Split split) : state_(new State{pieces, split}) {}
 
 SavedBytes::~SavedBytes() = default;
 
