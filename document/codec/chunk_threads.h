@@ -2,6 +2,7 @@
 
 #include "work_threads.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -33,6 +34,14 @@ Split machine_split(std::size_t chunk = kDecodeChunk);
 // at once instead of 4 KiB, and the kernel's work for a fresh result, which otherwise takes
 // as long as converting it, shrinks to a tenth.
 void prefer_huge_pages(void* begin, std::size_t bytes);
+
+// Lowers `first` to k where k is lower: the first chunk that failed, as the threads find them
+// in any order. Read once the threads have ended (or early, only to skip work).
+inline void lower_to(std::atomic<std::size_t>& first, std::size_t k)
+{
+    std::size_t seen = first.load(std::memory_order_relaxed);
+    while (k < seen && !first.compare_exchange_weak(seen, k, std::memory_order_relaxed)) {}
+}
 
 // Converts chunks [0, count) into one result on up to `threads` threads, each chunk into a
 // buffer of `buffer_bytes` first: convert(k, buffer) converts chunk k and returns the size

@@ -113,10 +113,8 @@ Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pie
                 char* const begin = static_cast<char*>(buffer);
                 const ChunkEncoding encoded = encode_chunk(run, text, bounds[k], bounds[k + 1], begin);
                 errors[k] = encoded.error;
-                if (encoded.error) {
-                    std::size_t before = first_error.load(std::memory_order_relaxed);
-                    while (k < before && !first_error.compare_exchange_weak(before, k, std::memory_order_relaxed)) {}
-                }
+                if (encoded.error)
+                    lower_to(first_error, k);
                 return std::size_t(encoded.end - begin);
             },
             [&](std::size_t, std::size_t start, const void* buffer, std::size_t size) {

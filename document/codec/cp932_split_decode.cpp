@@ -92,13 +92,6 @@ bool decode_exactly(DecodeRun run, const unsigned char* p, const unsigned char* 
 // theirs cost more.
 constexpr unsigned kFewestThreadsToCount = 3;
 
-// Lowers `first` to k, where k is lower.
-void lower_to(std::atomic<std::size_t>& first, std::size_t k)
-{
-    std::size_t seen = first.load();
-    while (k < seen && !first.compare_exchange_weak(seen, k)) {}
-}
-
 }  // namespace
 
 std::optional<std::u16string> decode_counted(std::string_view bytes, Path path)

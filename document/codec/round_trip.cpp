@@ -305,8 +305,7 @@ BasicStatus<RoundTripError> check_chunks(const PieceText& text, const Chunks& ch
             return;  // past a chunk that differs nothing counts
         if (first_difference(text, bounds[k], bounds[k + 1], bytes, starts[k], starts[k + 1])) {
             differs[k] = true;
-            std::size_t before = first_differing.load(std::memory_order_relaxed);
-            while (k < before && !first_differing.compare_exchange_weak(before, k, std::memory_order_relaxed)) {}
+            lower_to(first_differing, k);
         }
     });
     const auto first = std::size_t(std::find(differs.begin(), differs.end(), true) - differs.begin());
