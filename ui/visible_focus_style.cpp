@@ -1,6 +1,7 @@
 #include "visible_focus_style.h"
 
 #include "radio_circle.h"
+#include "tiled_painting.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -69,6 +70,12 @@ void VisibleFocusStyle::drawComplexControl(ComplexControl control, const QStyleO
                                            const QWidget* widget) const
 {
     KeyboardFocus focus(option);
+    // A scroll bar is long and thin: see tiled_painting.h.
+    if (control == CC_ScrollBar && option && painter) {
+        draw_in_tiles(*painter, option->rect,
+                      [&](QPainter& tile) { QProxyStyle::drawComplexControl(control, option, &tile, widget); });
+        return;
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
