@@ -87,10 +87,9 @@ Treadmain::Treadmain() : document_(*this), recovery_(unsaved_folder())
 
     Panel2 = new BevelPanel(QStringLiteral("Panel2"), this);
     Panel2->setGeometry(160, 0, 401, 449);
-    Memo_main = new TextMemo(Panel2);
+    Memo_main = new TextMemo(memo_font(), Panel2);
     Memo_main->setCapacity(kMemoCapacity);
     Memo_main->setGeometry(8, 8, 385, 433);
-    Memo_main->setFont(memo_font());
     // The form's text for the memo, shown until a file is loaded.
     Memo_main->setMemoText(u"Memo_main");
 

@@ -306,3 +306,17 @@ TEST_F(MemoTest, SegmentsAfterAnEditBeforeTabsAreThoseOfTheLineMeasuredAnew)
         EXPECT_EQ(spliced.tabs_end, anew.tabs_end);
     }
 }
+
+TEST(MemoFontTest, AMemoMadeWithAFontMeasuresThatFont)
+{
+    QWidget parent;
+    QFont large = parent.font();
+    large.setPixelSize(40);
+    TextMemo memo(large, &parent);
+    memo.setMemoText(u"ab\ncd");
+    memo.resize(320, 200);
+    parent.show();
+    QApplication::processEvents();
+    EXPECT_EQ(memo.font().pixelSize(), 40);
+    EXPECT_EQ(memo.inputMethodQuery(Qt::ImCursorRectangle).toRect().height(), QFontMetrics(large).height());
+}

@@ -59,7 +59,11 @@ std::uint32_t drawnEnd(const porlak::memo::LineText& line, std::uint32_t start, 
 
 }  // namespace
 
-TextMemo::TextMemo(QWidget* parent)
+TextMemo::TextMemo(QWidget* parent) : TextMemo(static_cast<const QFont*>(nullptr), parent) {}
+
+TextMemo::TextMemo(const QFont& font, QWidget* parent) : TextMemo(&font, parent) {}
+
+TextMemo::TextMemo(const QFont* font, QWidget* parent)
     : QAbstractScrollArea(parent),
       shown_([this](std::size_t from, std::size_t to, const auto& piece) { buffer_.read(from, to, piece); },
              porlak::memo::ShownTextIndex::kBlock,
@@ -77,7 +81,11 @@ TextMemo::TextMemo(QWidget* parent)
     viewport()->setAutoFillBackground(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    measureFont();
+    if (font)
+        setFont(*font);
+    // The font's change event measures it.
+    if (!advances_)
+        measureFont();
 }
 
 TextMemo::~TextMemo() = default;

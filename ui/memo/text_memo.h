@@ -52,6 +52,9 @@ class TextMemo : public QAbstractScrollArea, private porlak::memo::TextObserver,
 
 public:
     explicit TextMemo(QWidget* parent = nullptr);
+    // Made with its own font, so only that one is measured: measuring the parent's first
+    // loads its Japanese font, about a millisecond at start-up, for nothing.
+    explicit TextMemo(const QFont& font, QWidget* parent = nullptr);
     ~TextMemo() override;
 
     // Replaces the whole text; not a user edit. Caret, selection, scroll position and
@@ -156,6 +159,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    TextMemo(const QFont* font, QWidget* parent);
+
     using Edit = porlak::memo::Edit;
     using EditKind = porlak::memo::EditKind;
     using LineEdit = porlak::memo::LineEdit;
