@@ -1,5 +1,6 @@
 #include "drive_combo_box.h"
 
+#include "built_in_icons.h"
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
 #include "display_text.h"
@@ -27,7 +28,7 @@ QIcon make_glyph(DriveKind kind)
     const QString theme = QIcon::themeName();
     const bool themed = !theme.isEmpty() && theme != QIcon::fallbackThemeName();
     const auto glyph = [themed](const char* theme_name, const char* own) {
-        QIcon own_glyph(QStringLiteral(":/glyphs/%1.svg").arg(QLatin1String(own)));
+        QIcon own_glyph = built_in_icon(own);
         return themed ? QIcon::fromTheme(QLatin1String(theme_name), own_glyph) : own_glyph;
     };
     switch (kind) {

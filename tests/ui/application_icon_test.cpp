@@ -43,7 +43,7 @@ TEST(ApplicationIcon, MessageBoxesCarryIt)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("porlak"), QStringLiteral("x"));
     const QImage shown = box.windowIcon().pixmap(QSize(48, 48), 1.0).toImage();
     EXPECT_FALSE(shown.isNull());
-    EXPECT_EQ(shown, QIcon(QStringLiteral(":/porlak.svg")).pixmap(QSize(48, 48), 1.0).toImage());
+    EXPECT_EQ(shown, QApplication::windowIcon().pixmap(QSize(48, 48), 1.0).toImage());
 }
 
 }  // namespace
