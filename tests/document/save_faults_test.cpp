@@ -49,7 +49,9 @@ struct KillCounts {
 // exactly its old or its new bytes, or the old bytes must be in backup. Kills land in a
 // window that follows how long saves take on this machine: it widens after a kill that
 // came too early and narrows after one that came too late, so both the middle of the
-// write and its end are hit.
+// write and its end are hit. With a backup, kills near the boundary go on (up to four times
+// as many) until one lands in the overwrite, which is short and easily missed on a busy
+// machine.
 KillCounts kill_during_saves(const fs::path& file, const std::string& old_bytes, const std::string& new_bytes,
                              const fs::path& backup, int kills)
 {
@@ -62,11 +64,12 @@ KillCounts kill_during_saves(const fs::path& file, const std::string& old_bytes,
     double window_us = std::max<double>(200, save_us * 1.5);
     double boundary_us = save_us;
     std::mt19937 random(6);
-    for (int round = 0; round < kills; ++round) {
+    const auto overwrite_missed = [&] { return !backup.empty() && counts.old_in_backup == 0; };
+    for (int round = 0; round < kills || (overwrite_missed() && round < 5 * kills); ++round) {
         write_bytes(file, old_bytes);
         // Every other kill close to where the old bytes last gave way to the new: an
         // overwrite in place is short beside the backup before it.
-        const bool near_boundary = round % 2 == 1;
+        const bool near_boundary = round % 2 == 1 || round >= kills;
         const double at_us = near_boundary ? boundary_us * std::uniform_real_distribution<double>(0.9, 1.1)(random)
                                            : window_us * std::uniform_real_distribution<double>(0, 1)(random);
         pid_t child = ::fork();
@@ -120,7 +123,9 @@ TEST(SaveFaults, KilledAtRandomPointsDuringASave)
 
     fs::create_hard_link(file, folder / "other-name.txt");
     const fs::path backup = folder / "big.txt~";
-    KillCounts in_place = kill_during_saves(file, pattern(2 << 20, 'a'), pattern(3 << 20, 'A'), backup, kills);
+    // The new text is big enough for its overwrite to last a few milliseconds: a smaller
+    // one is written faster than the kills' timing varies.
+    KillCounts in_place = kill_during_saves(file, pattern(2 << 20, 'a'), pattern(12 << 20, 'A'), backup, kills);
     std::printf("in-place path, %d kills: old content %d, new content %d, neither but the old content in the "
                 "backup %d; backups left %d, temporary names left %d\n",
                 kills, in_place.old_bytes, in_place.new_bytes, in_place.old_in_backup, in_place.backups_left,
