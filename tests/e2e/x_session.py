@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "xclip", "wmctrl")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "xclip", "wmctrl", "dbus-daemon")
 POLL_SECONDS = 0.02
 
 
@@ -123,6 +123,18 @@ class XSession:
         self.env.update(DISPLAY=f":{display}", HOME=self.home, XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                         XDG_CACHE_HOME=os.path.join(self.home, "cache"))
+        # A session bus, as a desktop session has. Without one, the first program to ask for
+        # it (Qt's accessibility bridge does, at the first control's text) forks to launch
+        # one for the display, and under AddressSanitizer such a fork of a program with
+        # threads can hang before it runs the launcher, and the program with it.
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                          f"--address=unix:path={os.path.join(runtime, 'bus')}"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+        # Printed once the bus listens; nothing if the daemon fails.
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise TestFailure("dbus-daemon did not start a session bus")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         self.start(["openbox", "--sm-disable"])
         wait_for("openbox to manage the screen", 15,
                  lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
