@@ -41,6 +41,8 @@ void draw_in_tiles(QPainter& painter, const QRect& area, const std::function<voi
         draw(tile_painter);
     });
     engine->setSystemClip(QRegion());
+    // Laid on a tile at a time as well: the whole image at once would be one fill of as many
+    // lines as the area is tall.
     tiles([&](const QRect& tile) {
         painter.drawImage(QPointF(area.topLeft()) + QPointF(tile.topLeft()) / ratio, image, tile);
     });
