@@ -6,11 +6,12 @@
 
 namespace porlak {
 
-// One size of a picture drawn at build time (tools/icon_pixels): side x side pixels,
+// One size of a picture drawn at build time (tools/icon_pixels): width x height pixels,
 // premultiplied ARGB, row by row.
 struct BuiltInPixels {
     std::string_view name;
-    int side;
+    int width;
+    int height;
     const std::uint32_t* argb;
 };
 

@@ -16,8 +16,8 @@ namespace porlak {
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
     : QListView(parent),
-      model_(new DirectoryListModel(StyleGlyph(this, QStyle::SP_DirOpenIcon),
-                                    StyleGlyph(this, QStyle::SP_DirClosedIcon), this))
+      model_(new DirectoryListModel(StyleGlyph(this, QStyle::SP_DirOpenIcon, "folder-open"),
+                                    StyleGlyph(this, QStyle::SP_DirClosedIcon, "folder"), this))
 {
     setModel(model_);
     set_up_browser_list(this);

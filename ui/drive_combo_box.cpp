@@ -20,13 +20,9 @@ namespace {
 
 // The desktop's icon theme names the glyphs; a bare window manager's theme has none,
 // and the style's stand-ins show every drive as the same disk, so porlak brings its own.
-// Where the desktop names no theme, Qt's is the fallback one, which holds programs' own
-// icons and no drive glyphs: looking there would read its index of thousands of lines at
-// start-up only to find none.
 QIcon make_glyph(DriveKind kind)
 {
-    const QString theme = QIcon::themeName();
-    const bool themed = !theme.isEmpty() && theme != QIcon::fallbackThemeName();
+    const bool themed = desktop_icon_theme();
     const auto glyph = [themed](const char* theme_name, const char* own) {
         QIcon own_glyph = built_in_icon(own);
         return themed ? QIcon::fromTheme(QLatin1String(theme_name), own_glyph) : own_glyph;

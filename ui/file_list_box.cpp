@@ -13,7 +13,7 @@
 namespace porlak {
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent), model_(new FileListModel(StyleGlyph(this, QStyle::SP_FileIcon), this))
+    : QListView(parent), model_(new FileListModel(StyleGlyph(this, QStyle::SP_FileIcon, "text-file"), this))
 {
     setModel(model_);
     set_up_browser_list(this);

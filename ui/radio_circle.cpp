@@ -1,10 +1,10 @@
 #include "radio_circle.h"
 
 #include "colour_contrast.h"
+#include "fusion_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -16,13 +16,6 @@ namespace {
 // Less than this and a line on the window is hard to make out. The guidelines' 3:1 for
 // outlines would redraw Fusion's light circles too, which show at 2.3:1 and stay as they are.
 constexpr double kVisibleOutline = 1.5;
-
-bool drawn_by_fusion(const QStyle* style)
-{
-    while (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
-        style = proxy->baseStyle();
-    return style && style->inherits("QFusionStyle");
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "visible_focus_style.h"
 
+#include "fusion_group_frame.h"
+#include "fusion_style.h"
 #include "radio_circle.h"
 #include "tiled_painting.h"
 
@@ -42,7 +44,10 @@ void VisibleFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOpti
                                       const QWidget* widget) const
 {
     KeyboardFocus focus(option);
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element == PE_FrameGroupBox && option && painter && drawn_by_fusion(baseStyle()))
+        draw_fusion_group_frame(*baseStyle(), *option, *painter, widget);
+    else
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     // A list with the focus is outlined as a focused drive box is; the mark on its current
     // entry alone is hard to see on a picked entry's colour.
     if (element == PE_Frame && option && (option->state & State_HasFocus) &&

@@ -4,6 +4,7 @@
 #include "drive_combo_box.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"
+#include "solid_icon_theme.h"
 #include "text_memo.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace porlak::testing {
 namespace {
@@ -42,6 +45,38 @@ TEST_F(BrowserTest, OffersMatchingPlainFilesOnlySortedByName)
 {
     EXPECT_EQ(window_->FileListBox->entryNames(), (std::vector<std::string>{"a.txt", "b.TXT", "c.htm", "d.rtf"}));
     EXPECT_FALSE(window_->FileListBox->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+TEST_F(BrowserTest, GlyphsComeFromTheDesktopsThemeButNotFromTheFallbackOne)
+{
+    // A theme whose glyphs are each of one colour, first as the desktop's theme, then as the
+    // theme Qt falls back on, where porlak's own glyphs show instead, one for each kind of
+    // entry.
+    const SolidIconTheme theme(temp_ / "icons", {{"places", "folder-open", Qt::green},
+                                                 {"places", "folder", Qt::red},
+                                                 {"mimetypes", "text-x-generic", Qt::blue}});
+    const auto glyphs = [&] {
+        DirectoryListBox folders(nullptr);
+        FileListBox files(nullptr);
+        folders.setFileList(&files);
+        EXPECT_TRUE(folders.setDirectory(temp_.path()).ok());
+        const auto drawing = [](const QListView& list, int row) {
+            return SolidIconTheme::drawing(qvariant_cast<QIcon>(list.model()->index(row, 0).data(Qt::DecorationRole)));
+        };
+        const int shown = folders.currentIndex().row();
+        return std::vector<QImage>{drawing(folders, shown), drawing(folders, shown + 1), drawing(files, 0)};
+    };
+    theme.makeDesktopTheme();
+    EXPECT_EQ(glyphs(), (std::vector<QImage>{SolidIconTheme::filled(Qt::green), SolidIconTheme::filled(Qt::red),
+                                             SolidIconTheme::filled(Qt::blue)}));
+    theme.makeFallbackTheme();
+    const std::vector<QImage> own = glyphs();
+    for (const QColor colour : {Qt::green, Qt::red, Qt::blue})
+        EXPECT_EQ(std::count(own.begin(), own.end(), SolidIconTheme::filled(colour)), 0);
+    EXPECT_FALSE(own[0].isNull());
+    EXPECT_NE(own[0], own[1]);
+    EXPECT_NE(own[1], own[2]);
+    EXPECT_NE(own[0], own[2]);
 }
 
 TEST_F(BrowserTest, ChangeComesWhenTheSelectionMovesToAnotherEntryOnly)

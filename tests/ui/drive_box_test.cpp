@@ -6,6 +6,7 @@
 #include "failure_reason.h"
 #include "file_list_box.h"
 #include "message_box_answerer.h"
+#include "solid_icon_theme.h"
 
 #include <QIcon>
 #include <QImage>
@@ -140,31 +141,17 @@ TEST_F(DriveBoxTest, GlyphsComeFromTheDesktopsThemeButNotFromTheFallbackOne)
 {
     // A theme whose drive glyph is all red, first as the desktop's theme, then as the
     // theme Qt falls back on, where porlak's own glyph shows instead.
-    const fs::path folder = temp_ / "icons" / "red";
-    fs::create_directories(folder / "16x16" / "devices");
-    write_bytes(folder / "index.theme", "[Icon Theme]\nName=red\nDirectories=16x16/devices\n\n"
-                                        "[16x16/devices]\nSize=16\nType=Fixed\n");
-    QImage red(16, 16, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    ASSERT_TRUE(red.save(QString::fromStdString((folder / "16x16" / "devices" / "drive-harddisk.png").string())));
-    const QStringList paths = QIcon::themeSearchPaths();
-    const QString theme = QIcon::themeName();
-    const QString fallback = QIcon::fallbackThemeName();
-    QIcon::setThemeSearchPaths({QString::fromStdString((temp_ / "icons").string())});
+    const SolidIconTheme theme(temp_ / "icons", {{"devices", "drive-harddisk", Qt::red}});
     const auto glyph = [&] {
         DriveComboBox box(nullptr);
         box.setDrives({{temp_.path(), "disk", DriveKind::fixed}}, temp_.path());
-        return box.itemIcon(0).pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        return SolidIconTheme::drawing(box.itemIcon(0));
     };
-    QIcon::setThemeName(QStringLiteral("red"));
-    const QImage themed = glyph();
-    QIcon::setFallbackThemeName(QStringLiteral("red"));
+    theme.makeDesktopTheme();
+    EXPECT_EQ(glyph(), SolidIconTheme::filled(Qt::red));
+    theme.makeFallbackTheme();
     const QImage fallen_back = glyph();
-    QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName(theme);
-    QIcon::setFallbackThemeName(fallback);
-    EXPECT_EQ(themed, red);
-    EXPECT_NE(fallen_back, red);
+    EXPECT_NE(fallen_back, SolidIconTheme::filled(Qt::red));
     EXPECT_FALSE(fallen_back.isNull());
 }
 
