@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QHelpEvent>
-#include <QIcon>
 #include <QListView>
 #include <QToolTip>
 
@@ -19,15 +18,6 @@ void set_up_browser_list(QListView* list)
     list->setItemDelegate(new ListItemDelegate(kBrowserItemHeight, list));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideRight);
-}
-
-void prepare_glyphs(const QListView* list)
-{
-    const QAbstractItemModel* model = list->model();
-    const int first = std::max(0, list->indexAt(QPoint(0, 0)).row());
-    const int in_view = list->viewport()->height() / kBrowserItemHeight + 1;
-    for (int row = first; row < std::min(model->rowCount(), first + in_view); ++row)
-        qvariant_cast<QIcon>(model->index(row, 0).data(Qt::DecorationRole)).pixmap(list->iconSize());
 }
 
 ListItemDelegate::ListItemDelegate(int item_height, QObject* parent)

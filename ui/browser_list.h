@@ -15,11 +15,6 @@ constexpr int kBrowserItemHeight = 16;
 // sideways.
 void set_up_browser_list(QListView* list);
 
-// Looks up the glyphs of the entries in view and draws them at the list's glyph size, so
-// that the next paint finds them ready: the first lookup in the desktop's icon theme reads
-// the theme's index, which can take milliseconds.
-void prepare_glyphs(const QListView* list);
-
 // Draws the browser's list entries at a fixed height and the list's width, each
 // shifted right by its indent level (Qt::UserRole + 1, an int; none means 0). The
 // tooltip of an entry whose name is cut off shows the whole name; other entries have

@@ -1,7 +1,6 @@
 #include "readmainF.h"
 
 #include "bevel_panel.h"
-#include "browser_list.h"
 #include "control_names.h"
 #include "default_failure_handler.h"
 #include "directory_list_box.h"
@@ -13,6 +12,7 @@
 #include "japanese_fonts.h"
 #include "memo_text.h"
 #include "mount_watcher.h"
+#include "paint_ahead.h"
 #include "radio_group.h"
 #include "reason_text.h"
 #include "recovery/kept_text_journal.h"
@@ -203,16 +203,9 @@ void Treadmain::showEvent(QShowEvent* event)
     // The first control in tab order that can take the focus gets it.
     if (!focusWidget())
         focusNextChild();
-    // While the window manager frames and maps the window, this thread would only wait:
-    // the lists' glyphs are looked up then, not in the first paint. Should the window
-    // be drawn first, the lists look them up as they draw.
+    // Queued: the window is handed to the window manager once this event is handled.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            prepare_glyphs(DirectoryListBox);
-            prepare_glyphs(FileListBox);
-        },
-        Qt::QueuedConnection);
+        this, [this] { paint_ahead(*this); }, Qt::QueuedConnection);
 }
 
 void Treadmain::resizeEvent(QResizeEvent* event)
