@@ -7,7 +7,28 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace porlak::cp932 {
+
+namespace {
+
+// About 0.2 ms of looking on a recent x86 core, where a pause takes some 140 cycles.
+constexpr int kLooksBeforeSleep = 4096;
+
+// Lets the core's other thread run while this one waits on a value.
+inline void pause_briefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 Split machine_split(std::size_t chunk)
 {
@@ -39,10 +60,14 @@ place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
     threads = std::max(1u, threads);
     const auto states = std::make_unique<std::atomic<int>[]>(count);
     const auto ends = std::make_unique<std::atomic<std::size_t>[]>(count);
+    // How many threads sleep on each end: an end is announced to them only, since announcing
+    // costs a system call whenever any thread sleeps on any end.
+    const auto waiting = std::make_unique<std::atomic<int>[]>(count);
     std::vector<std::size_t> sizes(count);
     for (std::size_t k = 0; k < count; ++k) {
         states[k].store(kToDo, std::memory_order_relaxed);
         ends[k].store(kUnknown, std::memory_order_relaxed);
+        waiting[k].store(0, std::memory_order_relaxed);
     }
     auto start_of = [&](std::size_t k) { return k == 0 ? 0 : ends[k - 1].load(); };
 
@@ -59,7 +84,8 @@ place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
             if (!states[k].compare_exchange_strong(converted, kPlaced))
                 return;
             ends[k].store(start + sizes[k]);
-            ends[k].notify_all();
+            if (waiting[k].load() > 0)
+                ends[k].notify_all();
         }
     };
     std::atomic<std::size_t> next{0};
@@ -83,9 +109,17 @@ place_chunks(std::size_t count, unsigned threads, std::size_t buffer_bytes,
             std::size_t start = start_of(k);
             if (start == kUnknown && !wait)
                 return;
-            while (start == kUnknown) {
-                ends[k - 1].wait(kUnknown);
+            // The start is mostly a few microseconds away, while a thread put to sleep for it
+            // wakes far later, so it looks again for a while first.
+            for (int look = 0; look < kLooksBeforeSleep && start == kUnknown; ++look) {
+                pause_briefly();
                 start = start_of(k);
+            }
+            if (start == kUnknown) {
+                waiting[k - 1].fetch_add(1);
+                while ((start = start_of(k)) == kUnknown)
+                    ends[k - 1].wait(kUnknown);
+                waiting[k - 1].fetch_sub(1);
             }
             put(k, start, buffers + b * buffer_bytes, sizes[k]);
             held[b] = kUnknown;
