@@ -8,9 +8,12 @@
 
 namespace porlak::bench {
 
-// The shortest of three runs, in seconds.
+// The shortest of three runs, in seconds, after one that is not counted: on a virtual
+// machine the first run after a quiet spell waits for idle cores to be woken, seen taking
+// up to seven times as long on all cores.
 inline double best_seconds(const std::function<void()>& run)
 {
+    run();
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -25,9 +28,11 @@ struct Timing {
     double cpu = 0;        // processor seconds all threads took in that run
 };
 
-// The shortest of three runs, with the processor time it took, helper threads included.
+// The shortest of three runs after an uncounted one, as best_seconds, with the processor
+// time it took, helper threads included.
 inline Timing best_timing(const std::function<void()>& run)
 {
+    run();
     auto cpu_seconds = [] {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
