@@ -1,8 +1,9 @@
 #include "japanese_fonts.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace porlak {
 
@@ -11,9 +12,27 @@ namespace {
 const QString kGothic = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kMincho = QStringLiteral("ＭＳ 明朝");
 
+// The first of the name and its stand-ins that an installed font has. Named so, the font is
+// found at once; under a name no installed font has, Qt first has fontconfig sort every
+// installed font for one that comes nearest (0.8 ms a font, before the window is shown).
+// Where none is installed, the name itself, and that search finds what there is.
+QString installed_family(const QString& family)
+{
+    // Qt keeps the stand-ins' names in lower case; the installed font's own spelling is shown.
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& name : QStringList{family} + QFont::substitutes(family)) {
+        const auto found = std::find_if(installed.begin(), installed.end(), [&](const QString& font) {
+            return font.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (found != installed.end())
+            return *found;
+    }
+    return family;
+}
+
 QFont font_of(const QString& family)
 {
-    QFont font(family);
+    QFont font(installed_family(family));
     font.setPixelSize(12);
     font.setStyleHint(QFont::AnyStyle);
     return font;
@@ -51,14 +70,7 @@ FontReading::FontReading()
 {
     install_japanese_font_substitutes();
     // Where no thread can be had, the reading happens when it is waited for.
-    japanese_ = std::async(std::launch::async | std::launch::deferred, [] {
-        const bool installed = japanese_font_installed();
-        // Neither name is a font of the system's: fontconfig's fallbacks for them, for Latin
-        // and for Japanese text, find the fonts that stand in.
-        for (const QFont& font : {window_font(), memo_font()})
-            QFontMetricsF(font).horizontalAdvance(QStringLiteral("x\u3042"));
-        return installed;
-    });
+    japanese_ = std::async(std::launch::async | std::launch::deferred, japanese_font_installed);
 }
 
 bool FontReading::japaneseFontInstalled()

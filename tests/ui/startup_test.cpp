@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -112,8 +113,10 @@ TEST_F(StartupTest, WindowsFontNamesFallBackToTheIpaFonts)
     Treadmain window;
     const QFontInfo window_font(window.font());
     const QFontInfo memo_font(window.Memo_main->font());
-    EXPECT_EQ(window.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(window.Memo_main->font().family(), QStringLiteral("ＭＳ 明朝"));
+    // The Windows fonts are missing: the fonts asked for are their first stand-ins installed.
+    ASSERT_FALSE(QFontDatabase::hasFamily(QStringLiteral("ＭＳ 明朝")));
+    EXPECT_EQ(window.font().family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(window.Memo_main->font().family(), QStringLiteral("IPAMincho"));
     EXPECT_EQ(window_font.family(), "IPAPGothic");
     EXPECT_EQ(memo_font.family(), "IPAMincho");
     EXPECT_EQ(window_font.pixelSize(), 12);
