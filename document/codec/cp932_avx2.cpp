@@ -2,6 +2,7 @@
 // on 16 bytes at a time, which every such processor does at full speed.
 #if defined(__x86_64__)
 
+#include "codec/cp932_avx2_starts.h"
 #include "codec/cp932_runs.h"
 #include "codec/cp932_window.h"
 
@@ -9,10 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-
-#define PORLAK_AVX2 __attribute__((target("avx2,bmi,popcnt")))
-// The helpers are small and called in the hot loops, where a call would cost more than they do.
-#define PORLAK_AVX2_INLINE PORLAK_AVX2 inline __attribute__((always_inline))
 
 namespace porlak::cp932 {
 namespace {
@@ -65,28 +62,6 @@ constexpr Shuffles kLineBreakWidening = make_shuffles([](unsigned j, bool lf, au
 PORLAK_AVX2_INLINE __m128i shuffle(__m128i v, const Shuffles& table, unsigned mask)
 {
     return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(table.index[mask])));
-}
-
-PORLAK_AVX2_INLINE std::uint64_t bits_of(__m256i low, __m256i high)
-{
-    return std::uint64_t(unsigned(_mm256_movemask_epi8(low))) | std::uint64_t(unsigned(_mm256_movemask_epi8(high)))
-                                                                    << 32;
-}
-
-// Bytes in the range as 0xFF: moved so that its first is the lowest signed byte.
-PORLAK_AVX2_INLINE __m256i in_range(__m256i v, ByteRange range)
-{
-    __m256i moved = _mm256_add_epi8(v, _mm256_set1_epi8(char(0x80 - range.first)));
-    return _mm256_cmpgt_epi8(_mm256_set1_epi8(char(-128 + range.size())), moved);
-}
-
-// Lead-range bytes, and CRs followed by LF (`next` holds the bytes after `v`).
-PORLAK_AVX2_INLINE __m256i can_start_two(__m256i v, __m256i next)
-{
-    __m256i lead = _mm256_or_si256(in_range(v, kLowLeads), in_range(v, kHighLeads));
-    __m256i crlf =
-        _mm256_and_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(next, _mm256_set1_epi8('\n')));
-    return _mm256_or_si256(lead, crlf);
 }
 
 // The units of the characters that would start at p[0..7], one table lookup each (those
