@@ -2,34 +2,19 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 
 namespace porlak::bench {
-
-// The shortest of three runs, in seconds, after one that is not counted: on a virtual
-// machine the first run after a quiet spell waits for idle cores to be woken, seen taking
-// up to seven times as long on all cores.
-inline double best_seconds(const std::function<void()>& run)
-{
-    run();
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 struct Timing {
     double seconds = 1e9;  // the shortest of three runs
     double cpu = 0;        // processor seconds all threads took in that run
 };
 
-// The shortest of three runs after an uncounted one, as best_seconds, with the processor
-// time it took, helper threads included.
+// The shortest of three runs, with the processor time it took, helper threads included, after
+// a run that is not counted: on a virtual machine the first run after a quiet spell waits for
+// idle cores to be woken, seen taking up to seven times as long on all cores.
 inline Timing best_timing(const std::function<void()>& run)
 {
     run();
@@ -49,6 +34,12 @@ inline Timing best_timing(const std::function<void()>& run)
             best = {seconds, cpu_seconds() - cpu};
     }
     return best;
+}
+
+// The same, in seconds alone.
+inline double best_seconds(const std::function<void()>& run)
+{
+    return best_timing(run).seconds;
 }
 
 }  // namespace porlak::bench

@@ -78,11 +78,12 @@ void measure(std::span<const std::u16string> words, std::size_t units, Way way, 
         }
         const double written = double(fs::file_size(file));
         // What the save holds besides the text: its bytes, or no more than a part of them.
-        const double besides = double(status_bytes("VmHWM:")) - double(before);
+        const double peak = double(status_bytes("VmHWM:"));
+        const double besides = peak - double(before);
         std::printf("  %-22s %7.0f MiB written  peak %5.2f bytes per byte (text held %4.2f, %6.1f MiB more)  %6.2f s\n",
                     way == Way::flattened ? "flattened, then saved" : "saved from the pieces",
-                    written / double(1 << 20), double(status_bytes("VmHWM:")) / written, double(before) / written,
-                    besides / double(1 << 20), seconds);
+                    written / double(1 << 20), peak / written, double(before) / written, besides / double(1 << 20),
+                    seconds);
         std::fflush(stdout);
         std::_Exit(0);
     }
