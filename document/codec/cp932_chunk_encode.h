@@ -26,7 +26,4 @@ struct ChunkEncoding {
 // code.
 ChunkEncoding encode_into(const PieceText& text, std::size_t begin, std::size_t end, char* out, Path path);
 
-// The exact size encode writes for [begin, end) of a text it can write.
-std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end);
-
 }  // namespace porlak::cp932

@@ -5,7 +5,6 @@
 #include "codec/cp932_paths.h"
 #include "codec/cp932_piece_cuts.h"
 #include "codec/cp932_steps.h"
-#include "codec/encoded_size.h"
 #include "codec/piece_text.h"
 
 #include <algorithm>
@@ -131,17 +130,6 @@ Result<std::string, EncodeError> encode(std::span<const std::u16string_view> pie
 ChunkEncoding encode_into(const PieceText& text, std::size_t begin, std::size_t end, char* out, Path path)
 {
     return encode_chunk(runs_of(path).encode, text, begin, end, out);
-}
-
-std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end)
-{
-    std::size_t size = 0;
-    char16_t before = 0;
-    text.read(begin, end, [&](std::u16string_view part, std::size_t) {
-        size += encoded_size(part, before);
-        before = part.back();
-    });
-    return size;
 }
 
 }  // namespace porlak::cp932

@@ -46,4 +46,15 @@ std::uint64_t encoded_size(std::u16string_view text, char16_t before)
     return total - unsigned(text[0] == 0x00A5 || text[0] == 0x203E);
 }
 
+std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end)
+{
+    std::size_t size = 0;
+    char16_t before = 0;
+    text.read(begin, end, [&](std::u16string_view part, std::size_t) {
+        size += encoded_size(part, before);
+        before = part.back();
+    });
+    return size;
+}
+
 }  // namespace porlak::cp932

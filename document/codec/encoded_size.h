@@ -1,5 +1,8 @@
 #pragma once
 
+#include "codec/piece_text.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,5 +22,8 @@ std::uint64_t encoded_size_bound(std::u16string_view text);
 // How many bytes encode(text) writes, for a text it can write: the bound less what it counts
 // too high. `before` is the unit before the text, for a CR LF that the text's start cuts.
 std::uint64_t encoded_size(std::u16string_view text, char16_t before = 0);
+
+// The same for [begin, end) of a text held in pieces.
+std::size_t encoded_size(const PieceText& text, std::size_t begin, std::size_t end);
 
 }  // namespace porlak::cp932
