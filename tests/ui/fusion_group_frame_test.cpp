@@ -1,3 +1,4 @@
+#include "differing_pixels.h"
 #include "visible_focus_style.h"
 
 #include <QApplication>
@@ -49,14 +50,7 @@ TEST(FusionGroupFrameTest, GroupBoxesLookAsFusionDrawsThem)
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     VisibleFocusStyle porlak(QStringLiteral("Fusion"));
     for (const Box& box : boxes) {
-        const QImage expected = drawn(*fusion, box);
-        const QImage actual = drawn(porlak, box);
-        ASSERT_EQ(actual.size(), expected.size()) << box.name;
-        int differing = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x)
-                differing += actual.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differing, 0) << box.name;
+        EXPECT_EQ(testing::differing_pixels(drawn(porlak, box), drawn(*fusion, box)), 0) << box.name;
     }
 }
 

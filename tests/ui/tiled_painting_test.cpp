@@ -1,3 +1,4 @@
+#include "differing_pixels.h"
 #include "visible_focus_style.h"
 
 #include <QApplication>
@@ -54,18 +55,6 @@ QImage draw(const QStyle& style, const Bar& bar, const QColor& background)
     return image;
 }
 
-int differing_pixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return a.width() * a.height();
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && count++ < 6)
-                fprintf(stderr, "%d,%d %x %x\n", x, y, a.pixel(x, y), b.pixel(x, y));
-    return count;
-}
-
 int pooled_threads()
 {
     int count = 0;
@@ -89,7 +78,7 @@ TEST(TiledPaintingTest, ScrollBarsLookAsTheBaseStyleDrawsThem)
         SCOPED_TRACE(bar.name);
         const QImage drawn = draw(tiled, bar, Qt::transparent);
         for (const QColor background : {QColor(Qt::transparent), QApplication::palette().window().color()})
-            EXPECT_EQ(differing_pixels(draw(tiled, bar, background), draw(*fusion, bar, background)), 0)
+            EXPECT_EQ(testing::differing_pixels(draw(tiled, bar, background), draw(*fusion, bar, background)), 0)
                 << qPrintable(background.name(QColor::HexArgb));
         EXPECT_NE(drawn.pixel(drawn.width() / 2, drawn.height() / 2), 0u) << "nothing drawn";
     }
