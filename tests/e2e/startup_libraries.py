@@ -19,7 +19,8 @@ IMAGE_LIBRARIES = ("/qt6/plugins/imageformats/", "libQt6Svg")
 
 def mapped_files(pid):
     with open(f"/proc/{pid}/maps") as maps:
-        return {line.split(None, 5)[5].strip() for line in maps if len(line.split(None, 5)) == 6}
+        fields = (line.split(None, 5) for line in maps)
+        return {f[5].strip() for f in fields if len(f) == 6}
 
 
 def run(porlak):
